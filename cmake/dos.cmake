@@ -1,0 +1,62 @@
+# The DOS programs: the host g++ in 16-bit real-mode code (-m16), GNU as for
+# the entry code, GNU ld with our linker script producing flat .COM files.
+set(DOS_CXX ${CMAKE_CXX_COMPILER})
+set(DOS_CXXFLAGS -m16 -march=i386 -mtune=i386 -Os -ffreestanding -fno-exceptions
+  -fno-rtti -fno-pic -fno-pie -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+  -fno-stack-protector -fno-builtin -fno-use-cxa-atexit -mno-80387 -mgeneral-regs-only
+  -fno-jump-tables -ffunction-sections -fdata-sections
+  -Werror=attributes -Wall -Wno-unused-parameter -std=c++17 -DZEM_DOS=1
+  -I${CMAKE_SOURCE_DIR})
+set(DOS_OUT ${CMAKE_BINARY_DIR}/dos)
+set(DOS_LDSCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
+
+file(GLOB DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
+
+# dos_object(<out-var> <source>): compile one source for DOS.
+function(dos_object out src)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+  string(REPLACE "/" "_" objname ${rel})
+  set(obj ${DOS_OUT}/obj/${objname}.o)
+  add_custom_command(OUTPUT ${obj}
+    COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
+    DEPENDS ${src}
+    DEPFILE ${obj}.d
+    COMMENT "DOS ${rel}"
+    VERBATIM)
+  set(${out} ${obj} PARENT_SCOPE)
+endfunction()
+
+# dos_program(<NAME.COM> <sources...>): link a .COM file into build/dos.
+function(dos_program name)
+  set(objs)
+  foreach(src ${ARGN})
+    dos_object(obj ${src})
+    list(APPEND objs ${obj})
+  endforeach()
+  add_custom_command(OUTPUT ${DOS_OUT}/${name}
+    COMMAND ld -m elf_i386 --gc-sections -T ${DOS_LDSCRIPT}
+      -Map ${DOS_OUT}/${name}.map -o ${DOS_OUT}/${name} ${objs}
+    DEPENDS ${objs} ${DOS_LDSCRIPT}
+    COMMENT "Linking ${name}"
+    VERBATIM)
+  string(REPLACE "." "_" tgt ${name})
+  add_custom_target(dos_${tgt} ALL DEPENDS ${DOS_OUT}/${name})
+endfunction()
+
+file(MAKE_DIRECTORY ${DOS_OUT}/obj)
+dos_program(ZEM.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${ZEM_STANDALONE_SOURCES})
+
+file(GLOB DOS_RESIDENT_ASM CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
+dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES}
+  ${ZEM_RESIDENT_PORTABLE_SOURCES} ${DOS_RESIDENT_ASM})
+
+# Small DOS programs used by the DOSBox tests: one .COM per file in
+# tests/dosbox/progs, linked with the run-time and the portable code.
+file(GLOB DOS_TEST_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/*.cpp)
+foreach(prog ${DOS_TEST_PROGRAMS})
+  get_filename_component(base ${prog} NAME_WE)
+  string(TOUPPER ${base} upper)
+  dos_program(${upper}.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${prog})
+endforeach()
