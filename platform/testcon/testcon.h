@@ -1,0 +1,165 @@
+// In-memory console for host tests: 80 x 25 cells with attributes, the
+// window model of the DOS console, a cursor with its shape, a script of
+// keys, a record of tones and waits, a settable clock and equipment word.
+//
+// When the key script runs out, ReadKey throws KeyScriptExhausted, so a test
+// that expects more input than it scripted fails instead of hanging.
+// Host-only; uses the standard library.
+#pragma once
+#include <stdint.h>
+#include <stdexcept>
+#include <string>
+#include <deque>
+#include <vector>
+#include <initializer_list>
+#include "ui/console.h"
+
+namespace zem {
+namespace testcon {
+
+struct KeyScriptExhausted : std::runtime_error {
+  KeyScriptExhausted() : std::runtime_error("test console: key script exhausted") {}
+};
+
+// One speaker or clock event, in the order the program caused them.
+struct SoundEvent {
+  enum Kind { kTone, kWait, kSilence, kBell };
+  Kind What;
+  uint16_t Value;  // hertz for kTone, milliseconds for kWait, else 0
+  bool operator==(const SoundEvent& o) const {
+    return What == o.What && Value == o.Value;
+  }
+};
+
+// Scan codes of the keys the tests type most (the second byte after 0).
+namespace scan {
+enum : uint8_t {
+  kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
+  kF8 = 66, kF9 = 67, kF10 = 68,
+  kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+  kDown = 80, kPgDn = 81, kIns = 82, kDel = 83,
+  kShiftTab = 15, kAltH = 35, kCtrlPgUp = 132,
+};
+}
+
+class TestConsole : public ConsoleLayer {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr uint16_t kColourEquipment = 0x0020;  // 80 x 25 colour
+  static constexpr uint16_t kMonoEquipment = 0x0030;    // 80 x 25 mono
+
+  // Blank screen in attribute 07h, full-screen window, cursor at (1, 1),
+  // cursor shape 6-7, colour equipment word, clock at 12:00:00.00.
+  TestConsole();
+  ~TestConsole();
+
+  // Makes this console the program's Console(); undone by the destructor.
+  void Install();
+
+  // ---- ConsoleLayer ----
+  void SetTextWindow(uint8_t left, uint8_t top, uint8_t right,
+                     uint8_t bottom) override;
+  void GotoXY(uint8_t column, uint8_t row) override;
+  uint8_t WhereX() override;
+  uint8_t WhereY() override;
+  void WriteChar(uint8_t c) override;
+  void LineEnd() override;
+  void ClearWindow() override;
+  void ClearToEndOfRow() override;
+  uint8_t TextAttr() override { return attr_; }
+  void SetTextAttr(uint8_t attr) override { attr_ = attr; }
+  void RestoreStartAttr() override { attr_ = start_attr_; }
+  uint8_t ReadKey() override;
+  bool KeyPressed() override;
+  void Tone(uint16_t hertz) override;
+  void Wait(uint16_t milliseconds) override;
+  void Silence() override;
+  void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
+                 uint8_t& hundredths) override;
+  void ReadScreen(FarPtr image) override;
+  void WriteScreen(FarPtr image) override;
+  void GetCursorShape(uint8_t& start, uint8_t& end) override;
+  void SetCursorShape(uint8_t start, uint8_t end) override;
+  uint16_t EquipmentWord() override { return equipment_; }
+
+  // ---- Cells (absolute, 1-based) ----
+  uint8_t Char(int column, int row) const { return cells_[Index(column, row)]; }
+  uint8_t Attr(int column, int row) const {
+    return cells_[Index(column, row) + 1];
+  }
+  // The characters of one row (80 bytes, CP437), or of a part of it.
+  std::string RowText(int row, int column = 1, int count = kColumns) const;
+  // Places text directly (no window, no cursor move).
+  void Put(int column, int row, const std::string& text, uint8_t attr);
+  // Fills the whole screen with one character and attribute.
+  void Fill(uint8_t c, uint8_t attr);
+  // The whole screen as UTF-8 lines, for failure messages.
+  std::string Dump() const;
+  const uint8_t* Cells() const { return cells_; }
+
+  // ---- Window and cursor ----
+  uint8_t WindowLeft() const { return left_; }
+  uint8_t WindowTop() const { return top_; }
+  uint8_t WindowRight() const { return right_; }
+  uint8_t WindowBottom() const { return bottom_; }
+  int CursorColumn() const { return cx_; }  // absolute
+  int CursorRow() const { return cy_; }
+  uint8_t CursorStart() const { return shape_start_; }
+  uint8_t CursorEnd() const { return shape_end_; }
+  bool CursorHidden() const { return (shape_start_ & 0x20) != 0; }
+  void SetStartAttr(uint8_t attr) { start_attr_ = attr; }
+
+  // ---- Keys ----
+  void PushKey(uint8_t c) { keys_.push_back(c); }
+  void PushKeys(std::initializer_list<uint8_t> codes);
+  void PushText(const std::string& text);  // each byte one key
+  void PushSpecial(uint8_t scan_code);     // 0, then the scan code
+  void PushEsc() { PushKey(27); }
+  void PushEnter() { PushKey(13); }
+  size_t KeysLeft() const { return keys_.size(); }
+  void ClearKeys() { keys_.clear(); }
+
+  // ---- Speaker and clock ----
+  std::vector<SoundEvent> Sounds;
+  int ToneCount() const;  // number of kTone events
+  void ClearSounds() { Sounds.clear(); }
+  void SetTime(uint8_t hours, uint8_t minutes, uint8_t seconds,
+               uint8_t hundredths);
+
+  // ---- Hardware ----
+  void SetEquipmentWord(uint16_t word) { equipment_ = word; }
+  void SetMonochrome(bool mono) {
+    equipment_ = mono ? kMonoEquipment : kColourEquipment;
+  }
+
+ private:
+  static int Index(int column, int row) {
+    return ((row - 1) * kColumns + (column - 1)) * 2;
+  }
+  void ScrollUp();
+  void NextRow();
+
+  uint8_t cells_[kColumns * kRows * 2];
+  uint8_t left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
+  int cx_ = 1, cy_ = 1;
+  uint8_t attr_ = 0x07;
+  uint8_t start_attr_ = 0x07;
+  uint8_t shape_start_ = 6, shape_end_ = 7;
+  uint16_t equipment_ = kColourEquipment;
+  uint32_t clock_ = 0;  // hundredths since midnight
+  std::deque<uint8_t> keys_;
+  int idle_polls_ = 0;
+  bool installed_ = false;
+};
+
+// CP437 byte to its Unicode glyph as UTF-8 (control codes shown as their
+// graphic forms, 0 as a blank).
+std::string Cp437ToUtf8(uint8_t c);
+std::string Cp437ToUtf8(const std::string& text);
+// UTF-8 text to CP437; a character with no CP437 form, or a byte that is
+// not valid UTF-8, is taken as a raw CP437 byte.
+std::string Utf8ToCp437(const std::string& text);
+
+}  // namespace testcon
+}  // namespace zem
