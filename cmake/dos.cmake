@@ -50,7 +50,7 @@ dos_program(ZEM.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${ZEM_STANDAL
 file(GLOB DOS_RESIDENT_ASM CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
 dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES}
-  ${ZEM_RESIDENT_PORTABLE_SOURCES} ${DOS_RESIDENT_ASM})
+  ${ZEM_RESIDENT_FRONTEND_SOURCES} ${ZEM_RESIDENT_LAYER_SOURCES} ${DOS_RESIDENT_ASM})
 
 # Small DOS programs used by the DOSBox tests: one .COM per file in
 # tests/dosbox/progs, linked with the run-time and the portable code.

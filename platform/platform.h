@@ -70,6 +70,10 @@ extern FarPtr ErrorAddr;  // code address of a run-time error, 0 otherwise
   ::zem::RunError((code), ::zem::CodeAddress(__builtin_return_address(0)))
 FarPtr CodeAddress(void* near_address);
 
+// The command tail as DOS keeps it (PSP offset 80h): the text after the
+// program name, with its leading blank. Returns the length.
+uint8_t CommandTail(char* out, uint8_t capacity);
+
 // The program's main procedure; each program defines it.
 void ProgramMain();
 

@@ -1,0 +1,38 @@
+// Buffered reader for text files: hands a file out line by line (lines end
+// at CR; the LF of a CR LF pair is dropped) or byte by byte, through one
+// buffer lent by the caller. Every operation returns a status code: 0 ok,
+// -1 end of file, DOS error codes, 12 buffer size 0, 100 seek past the end,
+// 200 seek while not open.
+#pragma once
+#include "core/types.h"
+
+namespace zem {
+
+typedef ShortString<255> LineString;
+
+class LineReader {
+ public:
+  uint16_t Handle;       // DOS file handle; 0 when not open
+  uint8_t* Buffer;       // the caller's buffer
+  uint16_t Next;         // offset of the next unread byte in the buffer
+  uint16_t BufferSize;   // 0 means not open
+  uint16_t Remaining;    // unread bytes from Next on
+  uint16_t BlockNumber;  // 1-based number of the file block in the buffer
+  uint16_t Filled;       // bytes the last fill put into the buffer
+
+  LineReader() {}  // leaves the fields alone: static instances start zeroed
+  void Init() {}   // the constructor already set up the operations
+
+  virtual void Close();
+  virtual Status Seek(uint32_t position);
+  virtual Status Open(StrRef name, uint16_t size, uint8_t* buffer);
+  virtual Status ReadLine(LineString& line);
+  virtual Status ReadChar(uint8_t& c);
+  virtual uint32_t GetPos();
+
+  // Refills the buffer from the file; used by the reading operations and
+  // by scans that consume whole blocks.
+  Status Fill();
+};
+
+}  // namespace zem

@@ -1,0 +1,5 @@
+#include "core/lookup.h"
+
+namespace zem {
+LookupState Lookup;
+}

@@ -1,0 +1,51 @@
+/* Flat .COM image: PSP at 0, start-up block at 100h, then the resident
+   kernel, the swap boundary and everything that may be swapped out. */
+OUTPUT_FORMAT(binary)
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+STACK_SIZE = 0x2000;
+
+SECTIONS
+{
+  . = 0x100;
+  .startup : { KEEP(*(.startup)) }
+
+  . = ALIGN(16);
+  __kernel_start = .;
+  .kernel : {
+    KEEP(*(.kernel.text .kernel.text.*))
+    KEEP(*(.kernel.rodata .kernel.rodata.*))
+    KEEP(*(.kernel.data .kernel.data.*))
+    KEEP(*(.kernel.bss .kernel.bss.*))
+  }
+  __kernel_end = .;
+
+  . = ALIGN(16);
+  SwapRegionStart = .;
+
+  .text : { *(.text .text.*) }
+  .rodata : { *(.rodata .rodata.*) }
+  .init_array : {
+    __init_array_start = .;
+    KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
+    KEEP(*(.init_array))
+    __init_array_end = .;
+  }
+  .data : { *(.data .data.*) }
+
+  /* Everything from here on is not stored in the file. */
+  __bss_start = .;
+  .bss (NOLOAD) : {
+    *(.bss .bss.*)
+    *(COMMON)
+    . = ALIGN(16);
+    __stack_bottom = .;
+    . += STACK_SIZE;
+    __stack_top = .;
+  }
+  __image_end = .;
+
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
+}
+ASSERT(__image_end <= 0xFFF0, "program image does not fit into 64 KB")

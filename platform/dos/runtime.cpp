@@ -1,0 +1,349 @@
+// DOS run-time: start-up after the entry block, DOS call wrappers, far
+// memory, program end with the exit-procedure chain and run-time errors.
+#include "platform/dos/dos.h"
+#include "platform/heap.h"
+#include "platform/dos/dosconsole.h"
+
+extern "C" void farcopy(uint32_t dst, uint32_t src, uint32_t count);
+extern "C" void (*__init_array_start[])();
+extern "C" void (*__init_array_end[])();
+
+namespace zem {
+
+ExitProcedure ExitProc = nullptr;
+uint8_t ExitCode = 0;
+FarPtr ErrorAddr = 0;
+
+namespace {
+uint16_t g_psp;
+// The heap holds the screen image stack (25 images of 4000 bytes) and the
+// pop-up's screen buffer; more is not needed.
+const uint16_t kHeapParagraphs = 0x2000;
+}  // namespace
+
+Regs NewRegs() {
+  Regs r = {};
+  r.ds = r.es = DataSegment();
+  return r;
+}
+
+void Intr(uint8_t n, Regs& r) { intcall(n, &r, &r); }
+
+uint16_t DataSegment() {
+  uint16_t s;
+  asm volatile("movw %%ds, %0" : "=r"(s));
+  return s;
+}
+
+uint16_t PspSegment() { return g_psp; }
+
+uint8_t CommandTail(char* out, uint8_t capacity) {
+  uint8_t n = PeekB(g_psp, 0x80);
+  if (n > 126) n = 126;
+  if (n > capacity) n = capacity;
+  for (uint8_t i = 0; i < n; ++i) out[i] = char(PeekB(g_psp, uint16_t(0x81 + i)));
+  return n;
+}
+
+size_t StrLen(const char* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+static inline uint16_t Near(const void* p) {
+  return uint16_t(reinterpret_cast<uintptr_t>(p));
+}
+
+static Status DosCall(Regs& r) {
+  Intr(0x21, r);
+  return r.carry() ? Status(r.ax()) : Status(0);
+}
+
+// ---- file handles -------------------------------------------------------
+Status FileOpen(const char* name, uint8_t access, uint16_t& handle) {
+  Regs r = NewRegs();
+  r.eax = 0x3D00 | access;
+  r.edx = Near(name);
+  Status s = DosCall(r);
+  if (s == 0) handle = r.ax();
+  return s;
+}
+
+Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
+  Regs r = NewRegs();
+  r.eax = 0x3C00;
+  r.ecx = attributes;
+  r.edx = Near(name);
+  Status s = DosCall(r);
+  if (s == 0) handle = r.ax();
+  return s;
+}
+
+Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
+  Regs r = NewRegs();
+  r.eax = 0x3F00;
+  r.ebx = handle;
+  r.ecx = count;
+  r.edx = Near(buffer);
+  Status s = DosCall(r);
+  got = s == 0 ? r.ax() : 0;
+  return s;
+}
+
+Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
+                 uint16_t& written) {
+  Regs r = NewRegs();
+  r.eax = 0x4000;
+  r.ebx = handle;
+  r.ecx = count;
+  r.edx = Near(buffer);
+  Status s = DosCall(r);
+  written = s == 0 ? r.ax() : 0;
+  return s;
+}
+
+Status FileSeek(uint16_t handle, uint32_t position) {
+  Regs r = NewRegs();
+  r.eax = 0x4200;
+  r.ebx = handle;
+  r.ecx = position >> 16;
+  r.edx = position & 0xFFFF;
+  return DosCall(r);
+}
+
+Status FileClose(uint16_t handle) {
+  Regs r = NewRegs();
+  r.eax = 0x3E00;
+  r.ebx = handle;
+  return DosCall(r);
+}
+
+Status FileDelete(const char* name) {
+  Regs r = NewRegs();
+  r.eax = 0x4100;
+  r.edx = Near(name);
+  return DosCall(r);
+}
+
+Status FileSetAttributes(const char* name, uint16_t attributes) {
+  Regs r = NewRegs();
+  r.eax = 0x4301;
+  r.ecx = attributes;
+  r.edx = Near(name);
+  return DosCall(r);
+}
+
+// ---- far memory ---------------------------------------------------------
+void FarRead(void* dst, FarPtr src, uint16_t count) {
+  farcopy(MakeFar(DataSegment(), Near(dst)), src, count);
+}
+void FarWrite(FarPtr dst, const void* src, uint16_t count) {
+  farcopy(dst, MakeFar(DataSegment(), Near(src)), count);
+}
+void FarCopy(FarPtr dst, FarPtr src, uint16_t count) { farcopy(dst, src, count); }
+
+// ---- other DOS services -------------------------------------------------
+FarPtr GetVector(uint8_t n) {
+  Regs r = NewRegs();
+  r.eax = 0x3500 | n;
+  Intr(0x21, r);
+  return MakeFar(r.es, r.bx());
+}
+
+void SetVector(uint8_t n, FarPtr handler) {
+  Regs r = NewRegs();
+  r.eax = 0x2500 | n;
+  r.ds = FarSeg(handler);
+  r.edx = FarOff(handler);
+  Intr(0x21, r);
+}
+
+FarPtr GetDta() {
+  Regs r = NewRegs();
+  r.eax = 0x2F00;
+  Intr(0x21, r);
+  return MakeFar(r.es, r.bx());
+}
+
+void SetDta(FarPtr dta) {
+  Regs r = NewRegs();
+  r.eax = 0x1A00;
+  r.ds = FarSeg(dta);
+  r.edx = FarOff(dta);
+  Intr(0x21, r);
+}
+
+uint16_t GetPsp() {
+  Regs r = NewRegs();
+  r.eax = 0x6200;
+  Intr(0x21, r);
+  return r.bx();
+}
+
+void SetPsp(uint16_t psp) {
+  Regs r = NewRegs();
+  r.eax = 0x5000;
+  r.ebx = psp;
+  Intr(0x21, r);
+}
+
+uint8_t GetBreak() {
+  Regs r = NewRegs();
+  r.eax = 0x3300;
+  Intr(0x21, r);
+  return uint8_t(r.dx());
+}
+
+void SetBreak(uint8_t on) {
+  Regs r = NewRegs();
+  r.eax = 0x3301;
+  r.edx = on ? 1 : 0;
+  Intr(0x21, r);
+}
+
+uint16_t DosVersion() {
+  Regs r = NewRegs();
+  r.eax = 0x3000;
+  Intr(0x21, r);
+  return r.ax();
+}
+
+FarPtr InDosFlagAddress() {
+  Regs r = NewRegs();
+  r.eax = 0x3400;
+  Intr(0x21, r);
+  return MakeFar(r.es, r.bx());
+}
+
+Status DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) {
+  Regs r = NewRegs();
+  r.eax = 0x4800;
+  r.ebx = paragraphs;
+  Status s = DosCall(r);
+  if (s == 0) segment = r.ax(); else largest = r.bx();
+  return s;
+}
+
+Status DosFree(uint16_t segment) {
+  Regs r = NewRegs();
+  r.eax = 0x4900;
+  r.es = segment;
+  return DosCall(r);
+}
+
+Status DosResize(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
+  Regs r = NewRegs();
+  r.eax = 0x4A00;
+  r.es = segment;
+  r.ebx = paragraphs;
+  Status s = DosCall(r);
+  if (s != 0) largest = r.bx();
+  return s;
+}
+
+Status IoctlGetInfo(uint16_t handle, uint16_t& info) {
+  Regs r = NewRegs();
+  r.eax = 0x4400;
+  r.ebx = handle;
+  Status s = DosCall(r);
+  if (s == 0) info = r.dx();
+  return s;
+}
+
+bool DiskFree(uint8_t drive, uint32_t& bytes) {
+  Regs r = NewRegs();
+  r.eax = 0x3600;
+  r.edx = drive;
+  Intr(0x21, r);
+  if (r.ax() == 0xFFFF) return false;
+  bytes = uint32_t(r.ax()) * r.cx() * r.bx();
+  return true;
+}
+
+void DosWriteZ(const char* text) {
+  uint16_t written;
+  FileWrite(1, text, uint16_t(StrLen(text)), written);
+}
+
+void DosTerminate(uint8_t code) {
+  Regs r = NewRegs();
+  r.eax = 0x4C00 | code;
+  Intr(0x21, r);
+  for (;;) {
+  }
+}
+
+// ---- program end --------------------------------------------------------
+static void RunExitChain() {
+  while (ExitProc) {
+    ExitProcedure p = ExitProc;
+    ExitProc = nullptr;
+    p();
+  }
+}
+
+static void AppendHex(char*& out, uint16_t v) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    uint8_t d = (v >> shift) & 15;
+    *out++ = char(d < 10 ? '0' + d : 'A' + d - 10);
+  }
+}
+
+void Halt(uint8_t code) {
+  ExitCode = code;
+  RunExitChain();
+  if (ErrorAddr) {
+    char text[48] = "Runtime error ";
+    char* out = text + 14;
+    char digits[4];
+    int n = 0;
+    uint8_t v = ExitCode;
+    do {
+      digits[n++] = char('0' + v % 10);
+      v /= 10;
+    } while (v);
+    while (n) *out++ = digits[--n];
+    const char* at = " at ";
+    while (*at) *out++ = *at++;
+    AppendHex(out, FarSeg(ErrorAddr));
+    *out++ = ':';
+    AppendHex(out, FarOff(ErrorAddr));
+    *out++ = '.';
+    *out++ = '\r';
+    *out++ = '\n';
+    *out = 0;
+    DosSyncCursor();
+    DosWriteZ(text);
+  }
+  DosTerminate(ExitCode);
+}
+
+void RunError(uint8_t code, FarPtr address) {
+  ErrorAddr = address ? address : MakeFar(CodeSegment(), 0);
+  Halt(code);
+}
+
+FarPtr CodeAddress(void* near_address) {
+  return MakeFar(CodeSegment(), Near(near_address));
+}
+
+}  // namespace zem
+
+using namespace zem;
+
+extern "C" void dos_start() {
+  g_psp = CodeSegment();
+  uint16_t image = uint16_t((Near(__image_end) + 15u) >> 4);
+  uint16_t want = uint16_t(image + kHeapParagraphs);
+  uint16_t largest = 0, unused = 0;
+  if (DosResize(g_psp, want, largest) != 0) {
+    want = largest;
+    DosResize(g_psp, want, unused);
+  }
+  HeapInit(uint16_t(g_psp + image), uint16_t(g_psp + want));
+  for (void (**c)() = __init_array_start; c != __init_array_end; ++c) (*c)();
+  DosConsoleStart();
+  ProgramMain();
+  Halt(0);
+}

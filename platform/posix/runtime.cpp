@@ -1,0 +1,208 @@
+// The run-time services on POSIX: file handles with errno mapped to DOS
+// error codes, an emulated megabyte for far pointers, the heap over it,
+// program end with the exit chain.
+#include "platform/posix/runtime.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/heap.h"
+#include "platform/platform.h"
+
+namespace zem {
+
+ExitProcedure ExitProc = nullptr;
+uint8_t ExitCode = 0;
+FarPtr ErrorAddr = 0;
+
+static void DefaultTerminate(uint8_t code) {
+  fflush(stdout);
+  exit(code);
+}
+void (*HostBeforeExit)() = nullptr;
+void (*HostTerminate)(uint8_t code) = DefaultTerminate;
+
+namespace {
+const uint32_t kMemorySize = 0x110000;
+uint8_t g_memory[kMemorySize];
+const uint16_t kHeapOrg = 0x2000, kHeapEnd = 0x4000;
+
+struct Start {
+  Start() { HeapInit(kHeapOrg, kHeapEnd); }
+} g_start;
+
+Status MapErrno(int e) {
+  switch (e) {
+    case ENOENT: return 2;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EBADF: return 6;
+    case EINVAL: return 12;
+    default: return 5;  // EACCES, EPERM, EISDIR, EROFS and the rest
+  }
+}
+
+// DOS tells a missing file (2) from a missing directory on the way (3).
+Status MissingCode(const char* name) {
+  std::string path(name);
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return 2;
+  struct stat st;
+  if (stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return 3;
+  return 2;
+}
+
+// Handles 0-4 are DOS's standard handles; files get higher numbers.
+Status Adopt(int fd, uint16_t& handle) {
+  if (fd >= 5) {
+    handle = uint16_t(fd);
+    return 0;
+  }
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, 5);
+  int e = errno;
+  close(fd);
+  if (high < 0) return MapErrno(e);
+  handle = uint16_t(high);
+  return 0;
+}
+}  // namespace
+
+uint8_t* HostMemory(uint32_t linear) { return g_memory + (linear % kMemorySize); }
+
+void HostResetRuntime() {
+  HeapInit(kHeapOrg, kHeapEnd);
+  ExitProc = nullptr;
+  ExitCode = 0;
+  ErrorAddr = 0;
+}
+
+static uint8_t* Linear(FarPtr p) {
+  return HostMemory(uint32_t(FarSeg(p)) * 16 + FarOff(p));
+}
+
+void FarRead(void* dst, FarPtr src, uint16_t count) { memcpy(dst, Linear(src), count); }
+void FarWrite(FarPtr dst, const void* src, uint16_t count) { memcpy(Linear(dst), src, count); }
+void FarCopy(FarPtr dst, FarPtr src, uint16_t count) { memmove(Linear(dst), Linear(src), count); }
+uint16_t DataSegment() { return 0; }
+
+namespace {
+std::string g_tail;
+}
+void SetHostCommandLine(int argc, char** argv) {
+  g_tail.clear();
+  for (int i = 1; i < argc; ++i) {
+    g_tail += ' ';
+    g_tail += argv[i];
+  }
+  if (g_tail.size() > 126) g_tail.resize(126);
+}
+
+uint8_t CommandTail(char* out, uint8_t capacity) {
+  size_t n = g_tail.size() < capacity ? g_tail.size() : capacity;
+  memcpy(out, g_tail.data(), n);
+  return uint8_t(n);
+}
+uint16_t PspSegment() { return 0x1000; }
+size_t StrLen(const char* s) { return strlen(s); }
+
+Status FileOpen(const char* name, uint8_t access, uint16_t& handle) {
+  int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
+  if ((access & 3) == 3) return 12;
+  if (name[0] == 0) return 2;
+  int fd = open(name, flags | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MissingCode(name) : MapErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  return Adopt(fd, handle);
+}
+
+Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
+  if (name[0] == 0) return 3;
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                (attributes & 1) ? 0444 : 0644);
+  if (fd < 0) return errno == ENOENT ? 3 : MapErrno(errno);
+  return Adopt(fd, handle);
+}
+
+Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t n = read(handle, buffer, count);
+    if (n >= 0) {
+      got = uint16_t(n);
+      return 0;
+    }
+    if (errno != EINTR) return MapErrno(errno);
+  }
+}
+
+Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
+                 uint16_t& written) {
+  written = 0;
+  const char* p = static_cast<const char*>(buffer);
+  while (written < count) {
+    ssize_t n = write(handle, p + written, count - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk is no error on DOS: fewer bytes get written.
+      if (errno == ENOSPC || errno == EFBIG) return 0;
+      return MapErrno(errno);
+    }
+    written = uint16_t(written + n);
+  }
+  return 0;
+}
+
+Status FileSeek(uint16_t handle, uint32_t position) {
+  if (lseek(handle, off_t(position), SEEK_SET) < 0) return MapErrno(errno);
+  return 0;
+}
+
+Status FileClose(uint16_t handle) { return close(handle) == 0 ? 0 : MapErrno(errno); }
+
+Status FileDelete(const char* name) {
+  return unlink(name) == 0 ? 0 : errno == ENOENT ? MissingCode(name) : MapErrno(errno);
+}
+
+void Halt(uint8_t code) {
+  ExitCode = code;
+  while (ExitProc) {
+    ExitProcedure p = ExitProc;
+    ExitProc = nullptr;
+    p();
+  }
+  if (HostBeforeExit) {
+    void (*before)() = HostBeforeExit;
+    HostBeforeExit = nullptr;
+    before();
+  }
+  if (ErrorAddr) {
+    printf("Runtime error %u at %04X:%04X.\r\n", ExitCode, FarSeg(ErrorAddr),
+           FarOff(ErrorAddr));
+    fflush(stdout);
+  }
+  HostTerminate(ExitCode);
+  abort();  // a terminate hook must not return
+}
+
+void RunError(uint8_t code, FarPtr address) {
+  ErrorAddr = address ? address : 1;
+  Halt(code);
+}
+
+FarPtr CodeAddress(void* near_address) {
+  return MakeFar(0, uint16_t(reinterpret_cast<uintptr_t>(near_address)));
+}
+
+}  // namespace zem

@@ -1,0 +1,16 @@
+// Host-only parts of the run-time.
+#pragma once
+#include <stdint.h>
+
+namespace zem {
+// Called by Halt before the program ends (the terminal restores itself).
+extern void (*HostBeforeExit)();
+// Ends the process; tests replace it with one that throws.
+extern void (*HostTerminate)(uint8_t code);
+// The emulated megabyte behind far pointers on the host.
+uint8_t* HostMemory(uint32_t linear);
+// Records argv as a DOS command tail.
+void SetHostCommandLine(int argc, char** argv);
+// Resets the heap and the exit chain to their start state (tests).
+void HostResetRuntime();
+}  // namespace zem

@@ -1,0 +1,100 @@
+#include "platform/textfile.h"
+
+namespace zem {
+
+Status TextFile::Reset(const char* name) {
+  if (mode_ != kClosed) Close();
+  uint16_t h = 0;
+  if (name[0] != 0) {
+    Status s = FileOpen(name, 0, h);
+    if (s != 0) return s;
+  }
+  handle_ = h;
+  mode_ = kInput;
+  pos_ = end_ = 0;
+  return 0;
+}
+
+Status TextFile::Rewrite(const char* name) {
+  if (mode_ != kClosed) Close();
+  uint16_t h = 1;
+  if (name[0] != 0) {
+    Status s = FileCreate(name, 0, h);
+    if (s != 0) return s;
+  }
+  handle_ = h;
+  mode_ = kOutput;
+  pos_ = end_ = 0;
+  return 0;
+}
+
+void TextFile::Fail(uint8_t code) {
+  RunError(code, CodeAddress(__builtin_return_address(0)));
+}
+
+bool TextFile::FillInput() {
+  if (pos_ < end_) return true;
+  uint16_t got = 0;
+  Status s = FileRead(handle_, buf_, sizeof buf_, got);
+  if (s != 0) Fail(100);
+  pos_ = 0;
+  end_ = got;
+  return got != 0;
+}
+
+bool TextFile::AtEnd() {
+  if (mode_ != kInput) Fail(104);
+  return !FillInput() || buf_[pos_] == 0x1A;
+}
+
+uint8_t TextFile::ReadLine(char* out, uint8_t capacity) {
+  if (mode_ != kInput) Fail(104);
+  uint8_t n = 0;
+  while (FillInput()) {
+    char c = buf_[pos_];
+    if (c == 0x1A) break;  // end-of-text mark: stays unread
+    ++pos_;
+    if (c == '\r') {
+      if (FillInput() && buf_[pos_] == '\n') ++pos_;
+      break;
+    }
+    if (c == '\n') break;
+    if (n < capacity) out[n++] = c;
+  }
+  return n;
+}
+
+void TextFile::Write(const char* text, uint16_t length) {
+  if (mode_ != kOutput) Fail(mode_ == kClosed ? 103 : 105);
+  for (uint16_t i = 0; i < length; ++i) {
+    if (pos_ == sizeof buf_) Flush();
+    buf_[pos_++] = text[i];
+  }
+}
+
+void TextFile::WriteZ(const char* text) { Write(text, uint16_t(StrLen(text))); }
+
+void TextFile::WriteLine(const char* text, uint16_t length) {
+  Write(text, length);
+  Write("\r\n", 2);
+}
+
+void TextFile::Flush() {
+  if (mode_ != kOutput || pos_ == 0) return;
+  uint16_t written = 0;
+  Status s = FileWrite(handle_, buf_, pos_, written);
+  uint16_t count = pos_;
+  pos_ = 0;
+  if (s != 0 || written != count) Fail(101);
+}
+
+void TextFile::Close() {
+  if (mode_ == kClosed) Fail(103);
+  if (mode_ == kOutput) Flush();
+  Mode was = mode_;
+  mode_ = kClosed;
+  // Standard handles stay open.
+  if (handle_ > 4 && FileClose(handle_) != 0) Fail(was == kOutput ? 101 : 100);
+}
+
+}  // namespace zem

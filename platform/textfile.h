@@ -1,0 +1,41 @@
+// Buffered text files over DOS file handles. Opening reports a status code
+// to the caller; reading, writing and closing an open file are checked by
+// the run-time: a failure ends the program with a run-time error report
+// (100 read error, 101 write error / disk full, 103 file not open,
+// 104 not open for input, 105 not open for output).
+#pragma once
+#include "platform/platform.h"
+
+namespace zem {
+
+class TextFile {
+ public:
+  // An empty name stands for standard input (Reset) or output (Rewrite).
+  Status Reset(const char* name);    // open for reading
+  Status Rewrite(const char* name);  // create anew for writing
+  bool IsOpen() const { return mode_ != kClosed; }
+
+  // Reads the rest of the current line (up to CR LF, a lone CR or LF, or
+  // Ctrl-Z / end of file); keeps at most capacity characters and skips the
+  // rest. Returns the length.
+  uint8_t ReadLine(char* out, uint8_t capacity);
+  bool AtEnd();
+
+  void Write(const char* text, uint16_t length);
+  void WriteZ(const char* text);
+  void WriteLine(const char* text, uint16_t length);  // text and CR LF
+  void Flush();
+  void Close();
+
+ private:
+  enum Mode : uint8_t { kClosed, kInput, kOutput };
+  bool FillInput();
+  [[noreturn]] void Fail(uint8_t code);
+
+  uint16_t handle_ = 0;
+  Mode mode_ = kClosed;
+  uint16_t pos_ = 0, end_ = 0;
+  char buf_[128];
+};
+
+}  // namespace zem
