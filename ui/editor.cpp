@@ -1,0 +1,229 @@
+#include "ui/editor.h"
+
+#include "platform/platform.h"
+#include "ui/console.h"
+#include "ui/format.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace zem {
+
+namespace {
+
+bool EndsEditing(KeyCode k) {
+  if (k == key::Enter || k == key::Esc) return true;
+  if (k == key::CtrlHome || k == key::Down || k == key::Up) return true;
+  if (k >= 165 && k <= 170) return true;  // Ctrl+PrtSc ... PgDn
+  if (k == key::PgUp) return true;
+  if (k >= 174 && k <= 250 && k != key::AltH && k != 225) return true;
+  return false;
+}
+
+struct Field {
+  uint8_t Start, Row, Max;
+  ShortString<79> Text;
+  uint8_t P;
+
+  void Show() {
+    WriteAt(Start, Row, Text);
+    for (uint8_t i = Text.Len; i < Max; ++i) Console().WriteChar(' ');
+  }
+  void Place() { Console().GotoXY(uint8_t(Start + P), Row); }
+};
+
+StrRef Part(const ShortString<79>& t, uint8_t from, uint8_t count) {
+  // Characters from..from+count-1 (1-based), as far as the text reaches.
+  if (from > t.Len) return StrRef(t.Text, 0);
+  uint8_t n = uint8_t(t.Len - from + 1);
+  return StrRef(t.Text + from - 1, n < count ? n : count);
+}
+
+bool CheckContent(uint8_t kind, ShortString<79>& text) {
+  switch (kind) {
+    case kFieldReal:
+      TextToReal(text);
+      return TakeConvError() == 0;
+    case kFieldWhole:
+      TextToInt(text);
+      return TakeConvError() == 0;
+    case kFieldDate: {
+      int16_t day = TextToInt(Part(text, 1, 2));
+      int16_t month = TextToInt(Part(text, 4, 2));
+      int16_t year = TextToInt(Part(text, 7, 4));
+      ShortString<10> d = DateToText(day, month, year);
+      if (d.Ref() == StrRef("00.00.0000")) return false;
+      text.Assign(d);
+      return true;
+    }
+    case kFieldTime: {
+      int16_t hours = TextToInt(Part(text, 1, 2));
+      bool bad = TakeConvError() != 0;
+      int16_t minutes = TextToInt(Part(text, 4, 2));
+      bad |= TakeConvError() != 0;
+      int16_t seconds = TextToInt(Part(text, 7, 2));
+      bad |= TakeConvError() != 0;
+      ShortString<11> t = TimeToText(hours, minutes, seconds, 0, true, false);
+      if (bad || t.Ref() == StrRef("00:00:00")) return false;
+      text.Assign(t);
+      return true;
+    }
+    case kFieldYesNo:
+      if (text.Len == 0) return false;
+      if (text.Text[0] >= 'a' && text.Text[0] <= 'z')
+        text.Text[0] = char(text.Text[0] - 'a' + 'A');
+      return text.Text[0] == 'J' || text.Text[0] == 'N';
+    default:
+      return true;
+  }
+}
+
+void FieldHelp() {
+  // The help screen and a failure box each need a 4000-byte image.
+  if (HeapLargestFree() < 2u * kScreenImageSize) {
+    BeepOnce();
+    return;
+  }
+  BeginHelp();
+  if (ShowHelpTopic("HilfeEingabefeld", HelpFile)) {
+    static const char kArrows[4] = {26, 27, 24, 25};
+    for (uint8_t i = 0; i < 4; ++i)
+      WriteAt(3, uint8_t(2 + i), StrRef(&kArrows[i], 1));
+    HideCursor();
+    WaitForKey(key::Esc);
+    ShowCursor();
+  }
+  EndHelp();
+  Console().SetTextColour(CurrentColours.Background);
+  Console().SetBackground(CurrentColours.Text);
+}
+
+}  // namespace
+
+ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
+                          uint8_t kind, bool cursor_at_start, bool inverse,
+                          bool no_auto_exit, StrRef label, StrRef initial,
+                          StrRef hint, KeyCode& exit_key) {
+  ConsoleLayer& con = Console();
+  label = label.Left(79);
+  initial = initial.Left(79);
+  hint = hint.Left(79);
+  if (hint.Len > 0) {
+    ClearStatusLine();
+    WriteAtInColour(uint8_t((78 - int(hint.Len)) / 2 + 1), 25, kHintColour,
+                    hint);
+  }
+  if (kind > kFieldYesNo) kind = kFieldText;
+  if (max_length > 79) max_length = 79;
+  if (kind == kFieldDate) max_length = 10;
+  if (kind == kFieldTime) max_length = 8;
+  if (kind == kFieldYesNo) max_length = 1;
+
+  Field f;
+  f.Start = uint8_t(column + label.Len + 1);
+  f.Row = row;
+  f.Max = max_length;
+  WriteAt(column, row, label);
+  ClearAt(f.Start, row, f.Max);
+  f.Text.Assign(initial.Left(f.Max));
+  f.P = cursor_at_start ? 0 : f.Text.Len;
+  if (inverse) {
+    con.SetBackground(CurrentColours.Text);
+    con.SetTextColour(CurrentColours.Text);
+    ClearAt(f.Start, row, f.Max);
+    con.SetTextColour(CurrentColours.Background);
+  }
+  f.Show();
+  f.Place();
+
+  bool done = false;
+  while (!done) {
+    KeyCode k = GetKey();
+    ShortString<79>& t = f.Text;
+    switch (k) {
+      case key::Home:
+        f.P = 0;
+        break;
+      case key::End:
+        f.P = t.Len;
+        break;
+      case key::Left:
+        if (f.P >= 1) --f.P; else Beep(1);
+        break;
+      case key::Right:
+        if (f.P < t.Len) ++f.P; else Beep(1);
+        break;
+      case key::Backspace:
+        if (f.P >= 1) {
+          for (uint8_t i = f.P; i < t.Len; ++i) t.Text[i - 1] = t.Text[i];
+          --t.Len;
+          --f.P;
+          f.Show();
+        }
+        break;
+      case key::Del:
+        if (t.Len > 0 && f.P < t.Len) {
+          for (uint8_t i = uint8_t(f.P + 1); i < t.Len; ++i)
+            t.Text[i - 1] = t.Text[i];
+          --t.Len;
+          f.Show();
+        }
+        break;
+      case key::Ins:
+        if (t.Len < f.Max) {
+          for (uint8_t i = t.Len; i > f.P; --i) t.Text[i] = t.Text[i - 1];
+          t.Text[f.P] = ' ';
+          ++t.Len;
+          f.Show();
+        }
+        break;
+      case key::CtrlT:
+        t.Len = f.P;
+        f.Show();
+        break;
+      case key::CtrlY:
+        t.Clear();
+        f.P = 0;
+        f.Show();
+        break;
+      case key::AltH:
+        FieldHelp();
+        break;
+      default:
+        if (EndsEditing(k)) {
+          exit_key = k;
+          done = true;
+        } else if (f.P < t.Len) {
+          WriteAt(uint8_t(f.Start + f.P), row, StrRef((const char*)&k, 1));
+          t.Text[f.P++] = char(k);
+        } else if (t.Len < f.Max) {
+          WriteAt(uint8_t(f.Start + f.P), row, StrRef((const char*)&k, 1));
+          ++f.P;
+          t.Append(char(k));
+          if (f.P == f.Max && !no_auto_exit) {
+            f.Show();
+            exit_key = key::Enter;
+            done = true;
+          }
+        }
+        break;
+    }
+    f.Place();
+    if (done && !CheckContent(kind, f.Text)) {
+      BeepOnce();
+      done = false;
+    }
+  }
+
+  if (inverse) {
+    con.SetBackground(CurrentColours.Background);
+    con.SetTextColour(CurrentColours.Background);
+    ClearAt(f.Start, row, f.Max);
+    con.SetTextColour(CurrentColours.Text);
+    f.Show();
+  }
+  if (hint.Len > 0) ClearStatusLine();
+  return f.Text;
+}
+
+}  // namespace zem

@@ -1,0 +1,12 @@
+#include "ui/toolkit.h"
+
+namespace zem {
+
+void ToolkitStart() {
+  ColoursStart();
+  WindowsStart();
+  HelpStart();
+  CursorStart();
+}
+
+}  // namespace zem
