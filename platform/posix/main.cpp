@@ -1,0 +1,15 @@
+// Entry of the native build: the terminal becomes the console, the program
+// runs, and every way out (Halt, a run-time error) gives the terminal back
+// through HostBeforeExit.
+#include "platform/platform.h"
+#include "platform/posix/runtime.h"
+#include "platform/posix/terminal.h"
+#include "ui/console.h"
+
+int main(int argc, char** argv) {
+  zem::SetHostCommandLine(argc, argv);
+  zem::HostBeforeExit = zem::TerminalShutdown;
+  zem::SetConsole(zem::TerminalStart());
+  zem::ProgramMain();
+  zem::Halt(0);
+}
