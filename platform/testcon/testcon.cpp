@@ -1,6 +1,7 @@
 #include "platform/testcon/testcon.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zem {
 namespace testcon {
@@ -107,7 +108,8 @@ std::string Utf8ToCp437(const std::string& text) {
 TestConsole::TestConsole() { Fill(' ', 0x07); SetTime(12, 0, 0, 0); }
 
 TestConsole::~TestConsole() {
-  if (installed_) SetConsole(nullptr);
+  // Only when no other console has been installed since.
+  if (installed_ && &Console() == this) SetConsole(nullptr);
 }
 
 void TestConsole::Install() {
@@ -204,6 +206,7 @@ void TestConsole::ClearToEndOfRow() {
 }
 
 uint8_t TestConsole::ReadKey() {
+  if (SnapshotAtKeys) KeySnapshots.push_back(Snapshot());
   if (keys_.empty()) throw KeyScriptExhausted();
   idle_polls_ = 0;
   uint8_t c = keys_.front();
@@ -263,11 +266,33 @@ void TestConsole::SetCursorShape(uint8_t start, uint8_t end) {
   shape_end_ = end;
 }
 
-std::string TestConsole::RowText(int row, int column, int count) const {
+std::string ScreenCells::RowText(int row, int column, int count) const {
   std::string s;
-  for (int c = column; c < column + count && c <= kColumns; ++c)
+  for (int c = column; c < column + count && c <= 80; ++c)
     s += char(Char(c, row));
   return s;
+}
+
+std::string ScreenCells::Dump() const {
+  std::string s;
+  for (int r = 1; r <= 25; ++r) {
+    char num[8];
+    snprintf(num, sizeof num, "%2d|", r);
+    s += num;
+    s += Cp437ToUtf8(RowText(r));
+    s += "|\n";
+  }
+  return s;
+}
+
+ScreenCells TestConsole::Snapshot() const {
+  ScreenCells s;
+  memcpy(s.Cells, cells_, sizeof cells_);
+  return s;
+}
+
+std::string TestConsole::RowText(int row, int column, int count) const {
+  return Snapshot().RowText(row, column, count);
 }
 
 void TestConsole::Put(int column, int row, const std::string& text,
@@ -285,17 +310,7 @@ void TestConsole::Fill(uint8_t c, uint8_t attr) {
   }
 }
 
-std::string TestConsole::Dump() const {
-  std::string s;
-  for (int r = 1; r <= kRows; ++r) {
-    char num[8];
-    snprintf(num, sizeof num, "%2d|", r);
-    s += num;
-    s += Cp437ToUtf8(RowText(r));
-    s += "|\n";
-  }
-  return s;
-}
+std::string TestConsole::Dump() const { return Snapshot().Dump(); }
 
 void TestConsole::PushKeys(std::initializer_list<uint8_t> codes) {
   for (uint8_t c : codes) keys_.push_back(c);

@@ -42,6 +42,19 @@ enum : uint8_t {
 };
 }
 
+// A copy of the 80 x 25 cells (absolute, 1-based access).
+struct ScreenCells {
+  uint8_t Cells[80 * 25 * 2];
+  uint8_t Char(int column, int row) const {
+    return Cells[((row - 1) * 80 + (column - 1)) * 2];
+  }
+  uint8_t Attr(int column, int row) const {
+    return Cells[((row - 1) * 80 + (column - 1)) * 2 + 1];
+  }
+  std::string RowText(int row, int column = 1, int count = 80) const;
+  std::string Dump() const;  // UTF-8 lines
+};
+
 class TestConsole : public ConsoleLayer {
  public:
   static constexpr int kColumns = 80;
@@ -54,7 +67,8 @@ class TestConsole : public ConsoleLayer {
   TestConsole();
   ~TestConsole();
 
-  // Makes this console the program's Console(); undone by the destructor.
+  // Makes this console the program's Console(); the destructor uninstalls
+  // it unless another console was installed meanwhile.
   void Install();
 
   // ---- ConsoleLayer ----
@@ -97,6 +111,11 @@ class TestConsole : public ConsoleLayer {
   // The whole screen as UTF-8 lines, for failure messages.
   std::string Dump() const;
   const uint8_t* Cells() const { return cells_; }
+  ScreenCells Snapshot() const;
+  // With SnapshotAtKeys set, every ReadKey first stores the screen as it
+  // is when the program waits for that key (also when the script is empty).
+  bool SnapshotAtKeys = false;
+  std::vector<ScreenCells> KeySnapshots;
 
   // ---- Window and cursor ----
   uint8_t WindowLeft() const { return left_; }

@@ -40,8 +40,10 @@ struct ScreenRegion {
   std::map<char, uint8_t> Legend = {};
 };
 
-inline ::testing::AssertionResult ScreenMatches(const TestConsole& con,
-                                                const ScreenRegion& want) {
+// Screen is a TestConsole or a ScreenCells snapshot.
+template <class Screen>
+::testing::AssertionResult ScreenMatches(const Screen& con,
+                                         const ScreenRegion& want) {
   std::vector<std::string> text;
   for (const std::string& row : want.Text) text.push_back(Utf8ToCp437(row));
   size_t rows = text.size() > want.Attrs.size() ? text.size() : want.Attrs.size();
