@@ -77,6 +77,7 @@ class Tmux:
             f.write('set -g remain-on-exit on\n'
                     'set -g default-terminal %s\n'
                     'set -g status off\n'
+                    'set -g exit-empty off\n'
                     'set -g history-limit 200\n' % term)
         self.base = ['tmux', '-S', os.path.join(workdir, 'sock-' + term),
                      '-f', conf]
@@ -271,7 +272,6 @@ def run_demo_session(tmux, demo, term):
     check(re.search(r'┌───────┐\n│ Tschüß │\n└───────┘\nEND', text) and
           'Grüße' not in text, '%s: last screen stays readable after the end'
           % term, text)
-    tmux('kill-session', '-t', s)
 
 
 def run_end_cases(tmux, demo, zem, workdir):
