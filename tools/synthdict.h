@@ -3,7 +3,7 @@
 //
 // The entries look like real ones: English words of one to three parts joined
 // by "_", "=", German terms of one or two words with CP437 umlauts and sharp s,
-// one-word German terms closed with "/".  Lines are at most 71 characters and
+// one-word German terms closed with "/".  Lines are at most 76 characters and
 // end with CR LF.  The same seed always gives the same file.  The last line is
 // a filler that makes the file exactly the requested size.
 #pragma once
@@ -19,28 +19,12 @@ class SyntheticDictionary {
  public:
   explicit SyntheticDictionary(uint32_t seed) : State(seed ? seed : 1) {}
 
-  // One entry without its line end.
+  // One entry without its line end, at most 76 characters.
   std::string NextEntry() {
-    static const char* const kEnglishEnds[] = {"ting", "ing", "er", "ion", "ness", "ly", "", ""};
-    static const char* const kEnglishLinks[] = {"_at_", "_of_", "_", "_", "_"};
-    std::string english = Word(kEnglishSyllables, 8, 1 + Next(3));
-    english += kEnglishEnds[Next(8)];
-    unsigned parts = Next(4);  // 0-1: one word, 2: two, 3: three
-    for (unsigned p = 1; p < parts; ++p) {
-      english += kEnglishLinks[Next(5)];
-      english += Word(kEnglishSyllables, 8, 1 + Next(2));
+    for (;;) {
+      std::string entry = Candidate();
+      if (entry.size() <= 76) return entry;
     }
-    if (Next(16) == 0) english += "_controller";
-
-    std::string german = Word(kGermanSyllables, 12, 1 + Next(3));
-    german[0] = Capital(german[0]);
-    if (Next(3) == 0) {
-      german += ' ';
-      german += Word(kGermanSyllables, 12, 1 + Next(2));
-    } else {
-      german += '/';
-    }
-    return english + "=" + german;
   }
 
   // Writes exactly `size` bytes (sizes below 5 give an empty file); returns
@@ -58,13 +42,36 @@ class SyntheticDictionary {
       }
       std::string line = NextEntry();
       out << line << "\r\n";
-      remaining -= line.size() + 2;
+      remaining -= line.size() + 2;  // leaves more than 4 bytes: 82 - 78
       ++entries;
     }
     return entries;
   }
 
  private:
+  std::string Candidate() {
+    static const char* const kEnglishEnds[] = {"ting", "ing", "er", "ion", "ness", "ly", "", ""};
+    static const char* const kEnglishLinks[] = {"_at_", "_of_", "_", "_", "_"};
+    std::string english = Word(kEnglishSyllables, 8, 2 + Next(3));
+    english += kEnglishEnds[Next(8)];
+    unsigned parts = Next(4);  // 0-1: one word, 2: two, 3: three
+    for (unsigned p = 1; p < parts; ++p) {
+      english += kEnglishLinks[Next(5)];
+      english += Word(kEnglishSyllables, 8, 2 + Next(3));
+    }
+    if (Next(16) == 0) english += "_controller";
+
+    std::string german = Word(kGermanSyllables, 12, 2 + Next(3));
+    german[0] = Capital(german[0]);
+    if (Next(2) == 0) {
+      german += ' ';
+      german += Word(kGermanSyllables, 12, 2 + Next(3));
+    } else {
+      german += '/';
+    }
+    return english + "=" + german;
+  }
+
   static constexpr const char* kEnglishSyllables[8] = {"ba", "con", "de", "ex", "for", "li", "mo", "re"};
   // CP437: 84h a-umlaut, 94h o-umlaut, 81h u-umlaut, E1h sharp s
   static constexpr const char* kGermanSyllables[12] = {"ar", "bei", "\x84n", "fa", "ge", "hau",
