@@ -1,5 +1,6 @@
 #include "ui/screen.h"
 
+#include "platform/platform.h"
 #include "ui/console.h"
 
 namespace zem {
@@ -17,6 +18,21 @@ StrRef Cut(StrRef text) { return text.Left(kMaxText); }
 
 // Counts from coordinate differences; a negative span draws nothing.
 uint8_t Span(int n) { return n < 0 ? 0 : n > 255 ? 255 : uint8_t(n); }
+
+// The console scrolls its window once the window's last cell is written,
+// so a frame corner there goes straight into the screen image instead.
+// Without a free block for the image the corner is left out.
+void WriteLastCell(uint8_t c) {
+  FarPtr image = HeapAlloc(4000);
+  if (image == 0) return;
+  uint16_t offset =
+      uint16_t(((CurrentWindow.Bottom - 1) * 80 + CurrentWindow.Right - 1) * 2);
+  uint8_t cell[2] = {c, Console().TextAttr()};
+  Console().ReadScreen(image);
+  FarWrite(MakeFar(FarSeg(image), uint16_t(FarOff(image) + offset)), cell, 2);
+  Console().WriteScreen(image);
+  HeapFree(image, 4000);
+}
 
 }  // namespace
 
@@ -185,8 +201,12 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
   con.WriteChar(f[2]);
   con.GotoXY(right, top);
   con.WriteChar(f[1]);
-  con.GotoXY(right, bottom);
-  con.WriteChar(f[3]);
+  if (right == CurrentWindow.Width && bottom == CurrentWindow.Height) {
+    WriteLastCell(f[3]);
+  } else {
+    con.GotoXY(right, bottom);
+    con.WriteChar(f[3]);
+  }
   uint8_t across = Span(int(right) - int(left) - 1);
   uint8_t down = Span(int(bottom) - int(top) - 1);
   WriteCharRow(uint8_t(left + 1), top, across, f[4]);
