@@ -5,8 +5,6 @@ namespace zem {
 namespace uitest {
 namespace {
 
-const std::string kCtrlT = "\x14", kCtrlY = "\x19";
-
 class EditorTest : public ToolkitTest {
  protected:
   struct Result {

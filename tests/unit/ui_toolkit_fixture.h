@@ -21,7 +21,8 @@ using testing_support::ProgramEnded;
 
 // Console input for one special key: 0, then the scan code.
 inline std::string Special(uint8_t scan) { return std::string(1, '\0') + char(scan); }
-const std::string kEnter = "\r", kEsc = "\x1B", kBackspace = "\b";
+const std::string kEnter = "\r", kEsc = "\x1B", kBackspace = "\b",
+                  kCtrlT = "\x14", kCtrlY = "\x19";
 const std::string kHome = Special(71), kUp = Special(72), kPgUp = Special(73),
                   kLeft = Special(75), kRight = Special(77), kEnd = Special(79),
                   kDown = Special(80), kPgDn = Special(81), kIns = Special(82),
