@@ -55,8 +55,50 @@ dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES}
 # Small DOS programs used by the DOSBox tests: one .COM per file in
 # tests/dosbox/progs, linked with the run-time and the portable code.
 file(GLOB DOS_TEST_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/*.cpp)
+list(FILTER DOS_TEST_PROGRAMS EXCLUDE REGEX "/tsr[^/]*\\.cpp$")  # built below
 foreach(prog ${DOS_TEST_PROGRAMS})
   get_filename_component(base ${prog} NAME_WE)
   string(TOUPPER ${base} upper)
   dos_program(${upper}.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${prog})
 endforeach()
+
+# ---- test programs of the resident layer ---------------------------------------
+# tests/dosbox/progs/tsr*.cpp: linked with the resident kernel and manager.
+# TSRXMS.COM is TSRTEST.COM with the XMS store switched on.
+file(GLOB DOS_RESIDENT_LAYER CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/resident/kernel/*.cpp ${CMAKE_SOURCE_DIR}/resident/manager/*.cpp
+  ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
+# Only the run-time's own portable parts: the test programs use no look-up code.
+set(DOS_RESIDENT_TEST_BASE ${DOS_RUNTIME_SOURCES}
+  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/ui/console.cpp)
+file(GLOB DOS_RESIDENT_TEST_PROGRAMS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/tsr*.cpp)
+foreach(prog ${DOS_RESIDENT_TEST_PROGRAMS})
+  get_filename_component(base ${prog} NAME_WE)
+  string(TOUPPER ${base} upper)
+  dos_program(${upper}.COM ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${prog})
+endforeach()
+
+set(xms_stores ${DOS_OUT}/obj/resident_manager_stores_xms.o)
+add_custom_command(OUTPUT ${xms_stores}
+  COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_USE_XMS=1 -MD -MF ${xms_stores}.d
+    -c ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp -o ${xms_stores}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp
+  DEPFILE ${xms_stores}.d
+  COMMENT "DOS resident/manager/stores.cpp (XMS on)"
+  VERBATIM)
+set(xms_objs)
+foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER}
+    ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/tsrtest.cpp)
+  if(NOT src MATCHES "/resident/manager/stores\\.cpp$")
+    dos_object(obj ${src})
+    list(APPEND xms_objs ${obj})
+  endif()
+endforeach()
+add_custom_command(OUTPUT ${DOS_OUT}/TSRXMS.COM
+  COMMAND ld -m elf_i386 --gc-sections -T ${DOS_LDSCRIPT}
+    -Map ${DOS_OUT}/TSRXMS.COM.map -o ${DOS_OUT}/TSRXMS.COM ${xms_objs} ${xms_stores}
+  DEPENDS ${xms_objs} ${xms_stores} ${DOS_LDSCRIPT}
+  COMMENT "Linking TSRXMS.COM"
+  VERBATIM)
+add_custom_target(dos_TSRXMS_COM ALL DEPENDS ${DOS_OUT}/TSRXMS.COM)

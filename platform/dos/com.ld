@@ -14,6 +14,7 @@ SECTIONS
   . = ALIGN(16);
   __kernel_start = .;
   .kernel : {
+    KEEP(*(.kernel.head))
     KEEP(*(.kernel.text .kernel.text.*))
     KEEP(*(.kernel.rodata .kernel.rodata.*))
     KEEP(*(.kernel.data .kernel.data.*))

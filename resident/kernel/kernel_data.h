@@ -1,0 +1,245 @@
+// The resident kernel's shared block (KernelData), its private state
+// (KernelState) and the module record of the chain of installed copies.
+// KernelData and ModuleRecord are read by other copies of the program and by
+// the kernel's assembly code: their layout is fixed and checked below against
+// kernel_layout.h, which the assembly includes.
+#pragma once
+#include <stdint.h>
+#include <stddef.h>
+#include "resident/kernel/kernel_layout.h"
+
+namespace zem {
+
+#pragma pack(push, 1)
+
+struct FarP {  // offset, then segment
+  uint16_t Off, Seg;
+};
+
+struct ModuleRecord {
+  FarP Name;       // short string
+  uint16_t Version;  // 0400h
+  FarP Entry;      // RemovalEntry of the owning copy, or nil
+  FarP Older;
+  FarP Newer;
+  FarP Owner;      // the owning copy's KernelData
+};
+
+struct VectorHookEntry {
+  uint8_t Vector;
+  FarP Previous;
+  FarP Handler;
+  uint8_t Active;
+};
+
+struct XmsMoveBlock {
+  uint32_t Length;
+  uint16_t SourceHandle;
+  uint32_t SourceOffset;
+  uint16_t DestHandle;
+  uint32_t DestOffset;
+};
+
+struct KernelData {
+  FarP PopupProc[8];
+  FarP PopupStack[8];
+  uint8_t SlotBusy[8];
+  uint8_t HotKeySlot[89];
+  uint8_t HotKeyShift[89];
+  VectorHookEntry VectorHook[15];
+  uint16_t RequestTicks;
+  uint8_t RequestedSlot;
+  uint8_t HotKeysEnabled;
+  uint16_t DosVersion;  // minor in the first byte, major in the second
+  uint16_t StoreUnits;
+  uint32_t SwapSize;
+  uint16_t StoreHandle;
+  uint16_t PageFrame;
+  uint16_t SwapFileHandle;
+  uint16_t Spare;
+  uint8_t EmsChosen;
+  uint8_t DiskChosen;
+  uint8_t ShowSwapMessages;
+  uint8_t MessageAttr;
+  uint8_t MessageRow;
+  ModuleRecord Module;
+  uint32_t RemovalResult;
+  uint8_t ModuleName[21];  // short string of 20
+  uint8_t ModuleLinked;
+  uint8_t RemovalRequested;
+  uint8_t SwapActive;
+  char SwapFileName[68];
+  char SwapTempName[68];
+  uint16_t HandlerTable[13];
+  FarP VectorSnapshot[256];
+  uint8_t ComPortSave[4][2];  // saved IER, exclusion marker
+  uint8_t UnloadSlot;
+  FarP BeforeRemoval;
+  uint16_t PopupEntrySS, PopupEntrySP;
+  FarP ResumePoint;
+  FarP OverlayVector;
+  uint16_t KernelFlags;
+  uint16_t SavedMouseHandler[3];
+  uint16_t SwapFileAttr;
+  FarP InDosPtr;
+  uint16_t ProgramParas;
+  FarP XmsEntry;
+  FarP CritErrPtr;
+  uint16_t CurrentSlotOffset;
+  uint16_t RequestLifetime;
+  uint8_t InPopup;
+  XmsMoveBlock XmsMove;
+  char MsgSwapIn[15];
+  char MsgSwapOut[16];
+  char MsgFatal[79];
+  FarP CurrentProc;
+  uint16_t CurrentSlotIndex;
+};
+
+// Interrupts the kernel hooks, in the order of ChainVectors and BusyBits.
+enum HookIndex {
+  kHook05, kHook08, kHook09, kHook10, kHook13, kHook14, kHook16, kHook17,
+  kHook25, kHook26, kHook28, kHookCount
+};
+
+struct KernelState {
+  uint16_t SwapError;
+  uint32_t Remaining;
+  uint16_t ReturnScratch[2];
+  uint8_t KernelStack[256];
+  uint16_t KernelStackTop;
+  uint8_t ImageInMemory;
+  uint8_t NetLoggedInAtStart;
+  uint8_t CritErrKnown;
+  FarP ChainVectors[kHookCount];
+  FarP ProgramVectors[13];  // 34h..3Eh, 02h, 75h
+  FarP PopupDosVector;
+  uint8_t CritErrCode;
+  uint16_t ProgramDS;
+  FarP ProgramDTA;
+  uint16_t ProgramPSP;
+  uint8_t EnhancedKeyboard;
+  uint8_t FailAllowed;
+  uint16_t BusyBits;
+  uint16_t IntSS, IntSP, IntPSP;
+  FarP IntDTA;
+  uint8_t IntBreak;
+  uint16_t LineCells[80];
+  uint8_t LineColumns, LineMode, LinePage;
+  uint16_t LineCursor;
+  uint8_t McbType;
+  uint16_t McbSize;
+  FarP HookReturn[kHookCount];
+  FarP LightSave[4];  // 1Bh, 23h, 24h, 3Fh
+};
+
+#pragma pack(pop)
+
+#define ZEM_CHECK(type, field, off) \
+  static_assert(offsetof(type, field) == (off), #type "." #field " offset")
+ZEM_CHECK(ModuleRecord, Name, 0);
+ZEM_CHECK(ModuleRecord, Version, 4);
+ZEM_CHECK(ModuleRecord, Entry, 6);
+ZEM_CHECK(ModuleRecord, Older, 10);
+ZEM_CHECK(ModuleRecord, Newer, 14);
+ZEM_CHECK(ModuleRecord, Owner, 18);
+static_assert(sizeof(ModuleRecord) == 22, "ModuleRecord size");
+static_assert(sizeof(VectorHookEntry) == 10, "VectorHook entry size");
+static_assert(sizeof(XmsMoveBlock) == 16, "XMS move block size");
+
+ZEM_CHECK(KernelData, PopupProc, KD_PopupProc);
+ZEM_CHECK(KernelData, PopupStack, KD_PopupStack);
+ZEM_CHECK(KernelData, SlotBusy, KD_SlotBusy);
+ZEM_CHECK(KernelData, HotKeySlot, KD_HotKeySlot);
+ZEM_CHECK(KernelData, HotKeyShift, KD_HotKeyShift);
+ZEM_CHECK(KernelData, VectorHook, KD_VectorHook);
+ZEM_CHECK(KernelData, RequestTicks, KD_RequestTicks);
+ZEM_CHECK(KernelData, RequestedSlot, KD_RequestedSlot);
+ZEM_CHECK(KernelData, HotKeysEnabled, KD_HotKeysEnabled);
+ZEM_CHECK(KernelData, DosVersion, KD_DosVersion);
+ZEM_CHECK(KernelData, StoreUnits, KD_StoreUnits);
+ZEM_CHECK(KernelData, SwapSize, KD_SwapSize);
+ZEM_CHECK(KernelData, StoreHandle, KD_StoreHandle);
+ZEM_CHECK(KernelData, PageFrame, KD_PageFrame);
+ZEM_CHECK(KernelData, SwapFileHandle, KD_SwapFileHandle);
+ZEM_CHECK(KernelData, EmsChosen, KD_EmsChosen);
+ZEM_CHECK(KernelData, DiskChosen, KD_DiskChosen);
+ZEM_CHECK(KernelData, ShowSwapMessages, KD_ShowSwapMessages);
+ZEM_CHECK(KernelData, MessageAttr, KD_MessageAttr);
+ZEM_CHECK(KernelData, MessageRow, KD_MessageRow);
+ZEM_CHECK(KernelData, Module, KD_Module);
+ZEM_CHECK(KernelData, RemovalResult, KD_RemovalResult);
+ZEM_CHECK(KernelData, ModuleName, KD_ModuleName);
+ZEM_CHECK(KernelData, ModuleLinked, KD_ModuleLinked);
+ZEM_CHECK(KernelData, RemovalRequested, KD_RemovalRequested);
+ZEM_CHECK(KernelData, SwapActive, KD_SwapActive);
+ZEM_CHECK(KernelData, SwapFileName, KD_SwapFileName);
+ZEM_CHECK(KernelData, SwapTempName, KD_SwapTempName);
+ZEM_CHECK(KernelData, HandlerTable, KD_HandlerTable);
+ZEM_CHECK(KernelData, VectorSnapshot, KD_VectorSnapshot);
+ZEM_CHECK(KernelData, ComPortSave, KD_ComPortSave);
+ZEM_CHECK(KernelData, UnloadSlot, KD_UnloadSlot);
+ZEM_CHECK(KernelData, BeforeRemoval, KD_BeforeRemoval);
+ZEM_CHECK(KernelData, PopupEntrySS, KD_PopupEntrySS);
+ZEM_CHECK(KernelData, PopupEntrySP, KD_PopupEntrySP);
+ZEM_CHECK(KernelData, ResumePoint, KD_ResumePoint);
+ZEM_CHECK(KernelData, OverlayVector, KD_OverlayVector);
+ZEM_CHECK(KernelData, KernelFlags, KD_KernelFlags);
+ZEM_CHECK(KernelData, SavedMouseHandler, KD_SavedMouseHandler);
+ZEM_CHECK(KernelData, SwapFileAttr, KD_SwapFileAttr);
+ZEM_CHECK(KernelData, InDosPtr, KD_InDosPtr);
+ZEM_CHECK(KernelData, ProgramParas, KD_ProgramParas);
+ZEM_CHECK(KernelData, XmsEntry, KD_XmsEntry);
+ZEM_CHECK(KernelData, CritErrPtr, KD_CritErrPtr);
+ZEM_CHECK(KernelData, CurrentSlotOffset, KD_CurrentSlotOffset);
+ZEM_CHECK(KernelData, RequestLifetime, KD_RequestLifetime);
+ZEM_CHECK(KernelData, InPopup, KD_InPopup);
+ZEM_CHECK(KernelData, XmsMove, KD_XmsMove);
+ZEM_CHECK(KernelData, MsgSwapIn, KD_MsgSwapIn);
+ZEM_CHECK(KernelData, MsgSwapOut, KD_MsgSwapOut);
+ZEM_CHECK(KernelData, MsgFatal, KD_MsgFatal);
+ZEM_CHECK(KernelData, CurrentProc, KD_CurrentProc);
+ZEM_CHECK(KernelData, CurrentSlotIndex, KD_CurrentSlotIndex);
+static_assert(sizeof(KernelData) == KD_SIZE, "KernelData size");
+
+ZEM_CHECK(KernelState, SwapError, KS_SwapError);
+ZEM_CHECK(KernelState, Remaining, KS_Remaining);
+ZEM_CHECK(KernelState, ReturnScratch, KS_ReturnScratch);
+ZEM_CHECK(KernelState, KernelStack, KS_KernelStack);
+ZEM_CHECK(KernelState, KernelStackTop, KS_KernelStackTop);
+ZEM_CHECK(KernelState, ImageInMemory, KS_ImageInMemory);
+ZEM_CHECK(KernelState, NetLoggedInAtStart, KS_NetLoggedInAtStart);
+ZEM_CHECK(KernelState, CritErrKnown, KS_CritErrKnown);
+ZEM_CHECK(KernelState, ChainVectors, KS_ChainVectors);
+ZEM_CHECK(KernelState, ProgramVectors, KS_ProgramVectors);
+ZEM_CHECK(KernelState, PopupDosVector, KS_PopupDosVector);
+ZEM_CHECK(KernelState, CritErrCode, KS_CritErrCode);
+ZEM_CHECK(KernelState, ProgramDS, KS_ProgramDS);
+ZEM_CHECK(KernelState, ProgramDTA, KS_ProgramDTA);
+ZEM_CHECK(KernelState, ProgramPSP, KS_ProgramPSP);
+ZEM_CHECK(KernelState, EnhancedKeyboard, KS_EnhancedKeyboard);
+ZEM_CHECK(KernelState, FailAllowed, KS_FailAllowed);
+ZEM_CHECK(KernelState, BusyBits, KS_BusyBits);
+ZEM_CHECK(KernelState, IntSS, KS_IntSS);
+ZEM_CHECK(KernelState, IntSP, KS_IntSP);
+ZEM_CHECK(KernelState, IntPSP, KS_IntPSP);
+ZEM_CHECK(KernelState, IntDTA, KS_IntDTA);
+ZEM_CHECK(KernelState, IntBreak, KS_IntBreak);
+ZEM_CHECK(KernelState, LineCells, KS_LineCells);
+ZEM_CHECK(KernelState, LineColumns, KS_LineColumns);
+ZEM_CHECK(KernelState, LineMode, KS_LineMode);
+ZEM_CHECK(KernelState, LinePage, KS_LinePage);
+ZEM_CHECK(KernelState, LineCursor, KS_LineCursor);
+ZEM_CHECK(KernelState, McbType, KS_McbType);
+ZEM_CHECK(KernelState, McbSize, KS_McbSize);
+ZEM_CHECK(KernelState, HookReturn, KS_HookReturn);
+ZEM_CHECK(KernelState, LightSave, KS_LightSave);
+static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
+#undef ZEM_CHECK
+
+// The kernel's blocks: defined in kernel.S on DOS, in kernel_host.cpp on the
+// host (unit tests).
+extern "C" KernelData Kd;
+extern "C" KernelState Ks;
+
+}  // namespace zem

@@ -1,0 +1,107 @@
+// Kernel start-up and the going-resident services. All of this lies in the
+// swappable region: it runs only while the whole image is in memory.
+#include "resident/kernel/kernel.h"
+#include "resident/kernel/kernel_logic.h"
+
+#if defined(ZEM_DOS)
+#include "platform/dos/dos.h"
+
+namespace zem {
+
+FarPtr KernelDataAddress;
+
+static FarP ToFarP(FarPtr p) { return FarP{FarOff(p), FarSeg(p)}; }
+static uint16_t Near(const void* p) { return uint16_t(uintptr_t(p)); }
+
+static bool NetLoggedIn() {
+  struct {
+    uint16_t Length;
+    uint8_t Function;
+  } __attribute__((packed)) request = {1, 0x46};
+  struct {
+    uint16_t Length;
+    uint8_t Level;
+    uint32_t Object;
+  } __attribute__((packed)) reply = {5, 0, 0};
+  Regs r = NewRegs();
+  r.eax = 0xE300;
+  r.esi = Near(&request);
+  r.edi = Near(&reply);
+  Intr(0x21, r);
+  return r.al() == 0 && reply.Object != 0;
+}
+
+static void GoResident(uint8_t exitCode) {
+  Regs r = NewRegs();
+  r.eax = 0x3100 | exitCode;
+  r.edx = (CodeSegment() - Ks.ProgramPSP) + (Near(SwapRegionStart) + 15u) / 16u;
+  Intr(0x21, r);
+  for (;;) {
+  }
+}
+
+static void GoResidentWhole(uint16_t paragraphs, uint8_t exitCode) {
+  KernelTakeSnapshot();
+  Regs r = NewRegs();
+  r.eax = 0x3100 | exitCode;
+  r.edx = paragraphs;
+  Intr(0x21, r);
+  for (;;) {
+  }
+}
+
+FarPtr KernelService(uint8_t selector) {
+  uint16_t cs = CodeSegment();
+  switch (selector) {
+    case 0: return MakeFar(cs, Near(reinterpret_cast<void*>(&GoResident)));
+    case 1: return MakeFar(cs, Near(reinterpret_cast<void*>(&KernelInitialSave)));
+    case 2: return MakeFar(cs, Near(SwapRegionStart));
+    case 3: return MakeFar(cs, Near(reinterpret_cast<void*>(&GoResidentWhole)));
+  }
+  return 0;
+}
+
+void KernelInit() {
+  KernelDataAddress = MakeFar(CodeSegment(), Near(&Kd));
+  Ks.NetLoggedInAtStart = NetLoggedIn() ? 1 : 0;
+  FarPtr mouse = GetVector(0x33);
+  if (mouse != 0) {
+    Regs r = NewRegs();
+    r.eax = 0;
+    Intr(0x33, r);
+    if (r.ax() == 0xFFFF) Kd.KernelFlags |= KF_MOUSE;
+  }
+  Kd.BeforeRemoval = FarP{0, 0};
+  Kd.InPopup = 0;
+  Ks.ProgramDTA = ToFarP(GetDta());
+  Ks.ProgramPSP = PspSegment();
+  Ks.ProgramDS = DataSegment();
+  Kd.ProgramParas = uint16_t(PeekW(Ks.ProgramPSP, 2) - Ks.ProgramPSP);
+  Ks.EnhancedKeyboard = (PeekB(0x40, 0x96) & 0x10) ? 1 : 0;
+  static const uint8_t chain[kHookCount] = {0x05, 0x08, 0x09, 0x10, 0x13, 0x14,
+                                            0x16, 0x17, 0x25, 0x26, 0x28};
+  for (int i = 0; i < kHookCount; ++i) Ks.ChainVectors[i] = ToFarP(GetVector(chain[i]));
+  for (int i = 0; i < 11; ++i) Ks.ProgramVectors[i] = ToFarP(GetVector(uint8_t(0x34 + i)));
+  Ks.ProgramVectors[11] = ToFarP(GetVector(0x02));
+  Ks.ProgramVectors[12] = ToFarP(GetVector(0x75));
+  uint16_t v = DosVersion();  // major in the low byte
+  Kd.DosVersion = uint16_t((v << 8) | (v >> 8));
+  Kd.InDosPtr = ToFarP(InDosFlagAddress());
+  CritErrLocation c = LocateCritErrFlag(Kd.DosVersion, Kd.InDosPtr);
+  Kd.CritErrPtr = c.Ptr;
+  Ks.CritErrKnown = c.Known;
+  Ks.FailAllowed = c.FailAllowed;
+}
+
+}  // namespace zem
+
+#else  // host: the blocks that kernel.S defines on DOS
+
+namespace zem {
+extern "C" {
+KernelData Kd;
+KernelState Ks;
+}
+}  // namespace zem
+
+#endif

@@ -1,0 +1,69 @@
+#include "resident/kernel/kernel_logic.h"
+
+namespace zem {
+
+#if defined(ZEM_DOS)
+static inline void DisableInterrupts() { asm volatile("cli" ::: "memory"); }
+static inline void EnableInterrupts() { asm volatile("sti" ::: "memory"); }
+#else
+static inline void DisableInterrupts() {}
+static inline void EnableInterrupts() {}
+#endif
+
+ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags) {
+  // Codes above 58h include every key release and the E0h prefix.
+  if (scan > 0x58) return false;
+  uint8_t slot = Kd.HotKeySlot[scan];
+  if (slot == 0 || slot > 8) return false;
+  if (Kd.HotKeyShift[scan] != (shiftFlags & 0x0F)) return false;
+  DisableInterrupts();
+  if (Kd.HotKeysEnabled == 1 && Kd.SlotBusy[slot - 1] == 0 &&
+      Kd.RequestTicks == 0) {
+    Kd.SlotBusy[slot - 1] = 1;
+    Kd.RequestedSlot = slot;
+    Kd.RequestTicks = Kd.RequestLifetime;
+  }
+  EnableInterrupts();
+  return true;
+}
+
+ZEM_KERNEL_CALL void KernelCountDown() {
+  DisableInterrupts();
+  if (Kd.RequestTicks != 0 && --Kd.RequestTicks == 0) {
+    uint8_t slot = Kd.RequestedSlot;
+    if (slot >= 1 && slot <= 8) Kd.SlotBusy[slot - 1] = 0;
+  }
+}
+
+ZEM_KERNEL_CALL bool KernelClaimRequest() {
+  if (Kd.HotKeysEnabled == 0 || Kd.RequestTicks == 0 || Ks.BusyBits != 0)
+    return false;
+  Kd.HotKeysEnabled = 0;
+  return true;
+}
+
+ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr) {
+  if ((inDos & 0xFF) >= 2) return false;
+  if (Ks.CritErrKnown == 1 && (critErr & 0xFF) != 0) return false;
+  return true;
+}
+
+CritErrLocation LocateCritErrFlag(uint16_t version, FarP inDos) {
+  CritErrLocation r = {{0, 0}, 1, 1};
+  if (version < 0x0200) return r;  // not set
+  r.Ptr = inDos;
+  if (version < 0x0300) {
+    r.Ptr.Off = uint16_t(inDos.Off + 1);
+    r.FailAllowed = 0;
+  } else if (version == 0x0300) {
+    r.Ptr.Off = inDos.Off == 0x019C ? uint16_t(inDos.Off - 1)
+                                    : uint16_t(inDos.Off - 0x01AA);
+  } else if (version < 0x030A || version >= 0x0600) {
+    r.Known = 0;  // the InDOS flag itself
+  } else {
+    r.Ptr.Off = uint16_t(inDos.Off - 1);
+  }
+  return r;
+}
+
+}  // namespace zem

@@ -1,0 +1,43 @@
+// Decisions of the resident kernel's handlers. The handlers in kernel.S call
+// these with DS = the kernel's segment; the unit tests call them on the host.
+#pragma once
+#include <stdint.h>
+#include "resident/kernel/kernel_data.h"
+
+#if defined(ZEM_DOS)
+// Arguments in EAX, EDX; the routines touch no stack memory besides their
+// return address, so they run on whatever stack was interrupted.
+#define ZEM_KERNEL_CALL extern "C" __attribute__((regparm(2), section(".kernel.text")))
+#else
+#define ZEM_KERNEL_CALL extern "C"
+#endif
+
+namespace zem {
+
+// Keyboard interrupt: is the key event (raw scan code from port 60h, BIOS
+// shift-flag byte) a hot key? For a hot key, a request is recorded when pop-ups
+// are enabled, the slot is idle and no request is pending; the key is
+// consumed either way.
+ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags);
+
+// One ageing tick of the pending request; at its end the request expires.
+ZEM_KERNEL_CALL void KernelCountDown();
+
+// Called with interrupts disabled: claims the pending request for a launch
+// when pop-ups are enabled and no hooked service is busy.
+ZEM_KERNEL_CALL bool KernelClaimRequest();
+
+// DOS idle call: may a launch be tried, given the InDOS and critical-error
+// flag bytes?
+ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr);
+
+// Where the DOS critical-error flag lies, by DOS version (major * 256 +
+// minor) and the InDOS flag address.
+struct CritErrLocation {
+  FarP Ptr;
+  uint8_t Known;
+  uint8_t FailAllowed;
+};
+CritErrLocation LocateCritErrFlag(uint16_t version, FarP inDos);
+
+}  // namespace zem

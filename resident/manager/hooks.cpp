@@ -1,0 +1,129 @@
+// Interrupt hooks, release and removal.
+#include "resident/manager/manager_state.h"
+#include "resident/manager/manager_sys.h"
+#include "resident/kernel/kernel_layout.h"
+
+namespace zem {
+
+bool HookVector(uint8_t vector, uint8_t hookNumber, FarPtr handler) {
+  if (hookNumber < 1 || hookNumber > 15) return false;
+  VectorHookEntry& e = Kd.VectorHook[hookNumber - 1];
+  if (e.Active) return false;
+  e.Vector = vector;
+  e.Previous = ToFarP(Sys().GetVector(vector));
+  Sys().SetVector(vector, handler);
+  e.Handler = ToFarP(handler);
+  e.Active = 1;
+  return true;
+}
+
+void UnhookVector(uint8_t hookNumber) {
+  if (hookNumber < 1 || hookNumber > 15) return;
+  VectorHookEntry& e = Kd.VectorHook[hookNumber - 1];
+  if (!e.Active) return;
+  Sys().SetVector(e.Vector, FromFarP(e.Previous));
+  e.Active = 0;
+  e.Previous = FarP{0, 0};
+}
+
+void RestoreAllVectors() {
+  for (uint8_t n = 15; n >= 1; --n) UnhookVector(n);
+}
+
+void PatchVectorCopy() {
+  for (int n = 15; n >= 1; --n) {
+    const VectorHookEntry& e = Kd.VectorHook[n - 1];
+    if (e.Active) Kd.VectorSnapshot[e.Vector] = e.Previous;
+  }
+}
+
+bool VectorsIntact() {
+  if (!Manager.ResidentMode) return false;
+  uint8_t seen[32] = {};
+  for (int n = 15; n >= 1; --n) {
+    const VectorHookEntry& e = Kd.VectorHook[n - 1];
+    if (!e.Active) continue;
+    FarPtr current = Kd.SwapActive == 1 ? FromFarP(Kd.VectorSnapshot[e.Vector])
+                                        : Sys().GetVector(e.Vector);
+    bool wasSeen = seen[e.Vector >> 3] & (1 << (e.Vector & 7));
+    if (e.Vector != 0x05 && current != FromFarP(e.Handler) && !wasSeen) return false;
+    seen[e.Vector >> 3] |= uint8_t(1 << (e.Vector & 7));
+  }
+  return true;
+}
+
+// A foreign resident program of one kind announces itself with "SKBI" just
+// before its timer handler; its wait for its own hot key is turned into a
+// plain jump so that it does not hold back other programs' timer work.
+static void AdjustForeignTimer() {
+  FarPtr h = Sys().GetVector(0x08);
+  uint8_t before[5];
+  Sys().ReadFar(before, MakeFar(FarSeg(h), uint16_t(FarOff(h) - 5)), 5);
+  if (!(before[1] == 'S' && before[2] == 'K' && before[3] == 'B' &&
+        before[4] == 'I' && before[0] != 0xCB))
+    return;
+  Manager.ForeignTimerPending = true;
+  uint16_t p = FarOff(h);
+  for (int i = 0; i < 101; ++i) {
+    uint8_t b[5];
+    Sys().ReadFar(b, MakeFar(FarSeg(h), p), 5);
+    if (b[0] == 0x8C && b[1] == 0xCB && b[2] == 0x3B && b[3] == 0xC3) {
+      p = uint16_t(p + 4);
+      if (b[4] == 0x74 || b[4] == 0xEB) {
+        const uint8_t jmp = 0xEB;
+#if defined(ZEM_DOS)
+        asm volatile("cli");
+#endif
+        Sys().WriteFar(MakeFar(FarSeg(h), p), &jmp, 1);
+#if defined(ZEM_DOS)
+        asm volatile("sti");
+#endif
+        Manager.ForeignTimerPending = false;
+      }
+    }
+    p = uint16_t(p + 1);
+  }
+}
+
+void InstallHooks() {
+  if (Manager.HooksInstalled) return;
+  AdjustForeignTimer();
+  struct Hook {
+    uint8_t Vector, Number, Entry;
+  };
+  static const Hook hooks[11] = {
+      {0x05, 1, 0}, {0x08, 2, 1}, {0x09, 3, 2}, {0x13, 5, 3},
+      {0x16, 7, 4}, {0x25, 9, 5}, {0x26, 10, 6}, {0x28, 11, 7},
+      {0x10, 4, 8}, {0x14, 6, 9}, {0x17, 8, 10}};
+  int count = (Kd.DosVersion >> 8) >= 10 ? 11 : 8;
+  for (int i = 0; i < count; ++i) {
+    FarPtr handler = MakeFar(Sys().KernelSegment(), Kd.HandlerTable[hooks[i].Entry]);
+    if (!HookVector(hooks[i].Vector, hooks[i].Number, handler)) {
+      ManagerCannotInstall();
+      return;
+    }
+  }
+  Kd.KernelFlags |= KF_HOOKED;
+  Manager.HooksInstalled = true;
+}
+
+bool ReleaseResident() {
+  if (Kd.BeforeRemoval.Off || Kd.BeforeRemoval.Seg) {
+    CallFar(FromFarP(Kd.BeforeRemoval));
+  }
+  if (!VectorsIntact()) return false;
+  DisablePopups();
+  Manager.KernelLinked = false;
+  if (Kd.SwapActive == 1)
+    PatchVectorCopy();
+  else
+    RestoreAllVectors();
+  UnregisterModule();
+  Kd.RemovalRequested = 1;
+  for (uint16_t h = 0; h < 20; ++h) Sys().CloseHandle(h);
+  return true;
+}
+
+void RemovalProcedure() { Kd.RemovalResult = ReleaseResident() ? 1 : 0; }
+
+}  // namespace zem

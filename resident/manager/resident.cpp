@@ -1,0 +1,163 @@
+// Going resident: linking to the kernel, swap set-up, the exit procedure and
+// the removal call of a later run. DOS only; the host build gets stand-ins.
+#include "resident/manager/manager_state.h"
+#include "resident/manager/manager_sys.h"
+#include "resident/kernel/kernel.h"
+#include "resident/kernel/kernel_layout.h"
+
+#if defined(ZEM_DOS)
+#include "platform/dos/dos.h"
+
+namespace zem {
+
+namespace {
+GoResidentEntry g_goResident;
+InitialSaveEntry g_initialSave;
+GoResidentWholeEntry g_goResidentWhole;
+ExitProcedure g_previousExit;
+// The vectors the run-time may replace, as they were at start-up.
+const uint8_t kRuntimeVectors[17] = {0x00, 0x02, 0x1B, 0x23, 0x24, 0x34, 0x35,
+                                     0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C,
+                                     0x3D, 0x3E, 0x3F};
+FarPtr g_startVectors[18];
+}  // namespace
+
+void ManagerCannotInstall() {
+  DosWriteZ("TSR-Manager kann nicht installiert werden\r\n");
+  Halt(1);
+}
+
+void CallFar(FarPtr procedure) { KernelRemovalCall(procedure); }
+
+static void ManagerExit();
+
+static void LinkKernel() {
+  g_goResident = reinterpret_cast<GoResidentEntry>(uintptr_t(NearOf(KernelService(0))));
+  g_initialSave = reinterpret_cast<InitialSaveEntry>(uintptr_t(NearOf(KernelService(1))));
+  g_goResidentWhole =
+      reinterpret_cast<GoResidentWholeEntry>(uintptr_t(NearOf(KernelService(3))));
+  Manager.KernelLinked = true;
+  InstallHooks();
+}
+
+void ManagerStart() {
+  for (int i = 0; i < 17; ++i) g_startVectors[i] = GetVector(kRuntimeVectors[i]);
+  g_startVectors[17] = GetVector(0x75);
+  Sys().XmsPresent();  // the driver look-up happens on the first question
+  g_previousExit = ExitProc;
+  ExitProc = &ManagerExit;
+  KernelInit();
+  LinkKernel();
+}
+
+uint16_t ProgramParagraphs() {
+  return uint16_t(HeapPtrSegment() - PspSegment() + 1);
+}
+
+uint16_t BlockParagraphs() {
+  return uint16_t(PeekW(PspSegment(), 2) - PspSegment());
+}
+
+static void MarkBusyComPorts() {
+  for (int n = 0; n < 4; ++n) {
+    uint16_t base = PeekW(0x40, uint16_t(2 * n));
+    if (base != 0 && InB(uint16_t(base + 1)) != 0) {
+      Kd.ComPortSave[n][0] = 0x00;
+      Kd.ComPortSave[n][1] = 0xFF;
+    }
+  }
+}
+
+void StayResident(uint16_t paragraphs, uint8_t exitCode, StrRef file1,
+                  StrRef file2, bool swap) {
+  uint16_t heapEnd = HeapEndSegment();
+  uint8_t enabled = Kd.HotKeysEnabled;
+  Kd.HotKeysEnabled = 0;
+  FarPtr end = MakeFar(uint16_t(PspSegment() + paragraphs), 0);
+  if (Manager.ForeignTimerPending || ProgramParagraphs() > paragraphs ||
+      BlockParagraphs() < paragraphs) {
+    Kd.HotKeysEnabled = enabled;
+    return;
+  }
+  Kd.ProgramParas = paragraphs;
+  SetHeapEnd(FarSeg(end));
+  Manager.ResidentMode = true;
+  for (int i = 0; i < 17; ++i) SetVector(kRuntimeVectors[i], g_startVectors[i]);
+  SetVector(0x75, g_startVectors[17]);
+  if (swap) {
+    Manager.SwapRequested = true;
+    MarkBusyComPorts();
+    StoreKind kind = ChooseSwapStore(end, file1, file2);
+    if (kind == kStoreNone) {
+      SetHeapEnd(heapEnd);
+      Manager.ResidentMode = false;
+      Kd.HotKeysEnabled = enabled;
+      return;
+    }
+    if (!g_initialSave()) {
+      // The reserved store is given back before the program ends.
+      Regs r = NewRegs();
+      if (kind == kStoreEms) {
+        r.eax = 0x4500;
+        r.edx = Kd.StoreHandle;
+        Intr(0x67, r);
+      } else if (kind == kStoreXms) {
+        r.eax = 0x0A00;
+        r.edx = Kd.StoreHandle;
+        XmsCall(FromFarP(Kd.XmsEntry), &r);
+      } else {
+        FileSetAttributes(Kd.SwapFileName, 0);
+        FileDelete(Kd.SwapFileName);
+      }
+      DosWriteZ(kind == kStoreDisk
+                    ? "Fehler beim Swappen des Speichers - Program abgebrochen\r\n"
+                    : "Fehler beim Swappen des Speichers - Programm abgebrochen\r\n");
+      Halt(1);
+    }
+  }
+  Kd.HotKeysEnabled = enabled;
+  if (Manager.SwapRequested)
+    g_goResident(exitCode);
+  else
+    g_goResidentWhole(paragraphs, exitCode);
+}
+
+static void ManagerExit() {
+  ExitProc = g_previousExit;
+  if (!Manager.KernelLinked) return;
+  if (Manager.ResidentMode && Kd.InPopup == 1) {
+    // The program ended inside a pop-up: the copy removes itself and the
+    // interrupted program goes on. When another program sits on one of the
+    // hooked vectors the copy cannot be released; it then stays resident
+    // and working, and the pop-up is left all the same.
+    if (!ReleaseResident()) {
+      g_previousExit = ExitProc;
+      ExitProc = &ManagerExit;
+    }
+    KernelAbandonPopup();
+  }
+  UnregisterModule();
+  DisablePopups();
+  if (!Manager.SwapRequested || Kd.SwapActive == 0) RestoreAllVectors();
+}
+
+uint32_t CallRemovalEntry(FarPtr record) {
+  ModuleRecord r;
+  FarRead(&r, record, sizeof r);
+  if (r.Entry.Off == 0 && r.Entry.Seg == 0) return 0;
+  KernelRemovalCall(FromFarP(r.Entry));
+  uint32_t result;
+  FarRead(&result, MakeFar(FarSeg(record), uint16_t(FarOff(record) + MR_RemovalResult)), 4);
+  return result;
+}
+
+}  // namespace zem
+
+#else  // host stand-ins
+
+namespace zem {
+void ManagerCannotInstall() {}
+void CallFar(FarPtr) {}
+}  // namespace zem
+
+#endif

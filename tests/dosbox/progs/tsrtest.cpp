@@ -1,0 +1,151 @@
+// TSRTEST [NAME]        installs a copy under the module name NAME (default
+//                       TSRTEST) with ALT+TAB as hot key and goes resident.
+// TSRTEST /U [NAME]     removes the installed copy NAME.
+// TSRTEST /F NAME       tells whether NAME is installed and lists the chain.
+// The pop-up marks row 1 with "TSRPOP <count>", waits for a key and puts the
+// screen and cursor back; the key Q ends the program inside the pop-up.
+#include "platform/dos/dos.h"
+#include "resident/manager/manager.h"
+
+namespace zem {
+
+namespace {
+uint16_t g_count;
+uint16_t g_screen[2000];
+char g_name[21];
+uint8_t g_nameLen;
+
+void Write(const char* s) { DosWriteZ(s); }
+
+void WriteNumber(uint32_t v) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  char out[12];
+  int k = 0;
+  while (n) out[k++] = digits[--n];
+  out[k] = 0;
+  Write(out);
+}
+
+void Popup() {
+  ++g_count;
+  const FarPtr screen = MakeFar(0xB800, 0);
+  FarRead(g_screen, screen, sizeof g_screen);
+  Regs r = NewRegs();
+  r.eax = 0x0300;
+  Intr(0x10, r);
+  uint16_t cursor = r.dx();
+  char text[16] = "TSRPOP ";
+  int n = 7;
+  char digits[6];
+  int d = 0;
+  uint16_t v = g_count;
+  do {
+    digits[d++] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (d) text[n++] = digits[--d];
+  for (int i = 0; i < n; ++i) {
+    uint16_t cell = uint16_t(0x4F00 | uint8_t(text[i]));
+    FarWrite(MakeFar(0xB800, uint16_t(2 * i)), &cell, 2);
+  }
+  r = NewRegs();
+  r.eax = 0x0000;
+  Intr(0x16, r);
+  if ((r.al() | 0x20) == 'q') Halt(0);
+  FarWrite(screen, g_screen, sizeof g_screen);
+  r = NewRegs();
+  r.eax = 0x0200;
+  r.edx = cursor;
+  Intr(0x10, r);
+}
+
+// Next blank-separated word of the command tail.
+uint8_t Word(const char* tail, uint8_t len, uint8_t& pos, char* out, uint8_t max) {
+  while (pos < len && tail[pos] == ' ') ++pos;
+  uint8_t n = 0;
+  while (pos < len && tail[pos] != ' ') {
+    char c = tail[pos++];
+    if (n < max) out[n++] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+  }
+  out[n] = 0;
+  return n;
+}
+
+void ListChain() {
+  FarPtr p = FindChainHead();
+  Write("chain:");
+  for (int guard = 0; p && guard < 16; ++guard) {
+    ModuleRecord rec;
+    FarRead(&rec, p, sizeof rec);
+    uint8_t name[21];
+    FarRead(name, MakeFar(rec.Name.Seg, rec.Name.Off), 21);
+    name[1 + (name[0] > 20 ? 20 : name[0])] = 0;
+    Write(" ");
+    Write(reinterpret_cast<char*>(name + 1));
+    // The older record's newer link must lead back here.
+    if (rec.Older.Seg || rec.Older.Off) {
+      ModuleRecord older;
+      FarRead(&older, MakeFar(rec.Older.Seg, rec.Older.Off), sizeof older);
+      if (MakeFar(older.Newer.Seg, older.Newer.Off) != p) Write("(broken link)");
+    }
+    p = MakeFar(rec.Older.Seg, rec.Older.Off);
+  }
+  Write("\r\n");
+}
+
+}  // namespace
+
+void ProgramMain() {
+  ManagerStart();
+  char tail[128];
+  FarRead(tail, MakeFar(PspSegment(), 0x80), 128);
+  uint8_t len = uint8_t(tail[0]) > 126 ? 126 : uint8_t(tail[0]);
+  const char* t = tail + 1;
+  uint8_t pos = 0;
+  char word[21];
+  Word(t, len, pos, word, 20);
+  bool remove = word[0] == '/' && word[1] == 'U';
+  bool find = word[0] == '/' && word[1] == 'F';
+  if (remove || find) Word(t, len, pos, word, 20);
+  g_nameLen = word[0] ? StrLen(word) : 7;
+  for (int i = 0; i <= g_nameLen; ++i) g_name[i] = word[0] ? word[i] : "TSRTEST"[i];
+  StrRef name(g_name, g_nameLen);
+
+  if (remove) {
+    RestoreAllVectors();
+    FarPtr record = FindModule(name);
+    if (!record) {
+      Write("not installed\r\n");
+      return;
+    }
+    Write(CallRemovalEntry(record) == 1 ? "removed\r\n" : "refused\r\n");
+    return;
+  }
+  if (find) {
+    Write(IsModuleInstalled(name) ? "found\r\n" : "not found\r\n");
+    ListChain();
+    return;
+  }
+  if (IsModuleInstalled(name)) {
+    Write("already installed\r\n");
+    return;
+  }
+  if (!DefinePopup(kHotKeyAltTab, Popup, CurrentStackPosition())) {
+    Write("no pop-up\r\n");
+    return;
+  }
+  EnablePopups();
+  RegisterModule(name, RemovalProcedure);
+  Write("resident: ");
+  WriteNumber(Kd.KernelFlags & KF_EMS ? 1 : Kd.KernelFlags & KF_XMS ? 2 : 3);
+  Write("\r\n");
+  StayResident(ProgramParagraphs(), 0, "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$", true);
+  Write("not resident\r\n");
+}
+
+}  // namespace zem
