@@ -180,32 +180,28 @@ void ClearStatusLine() {
 
 void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
                uint8_t style, bool clear, StrRef title, StrRef footer) {
-  // top-left, top-right, bottom-left, bottom-right, top, bottom, left, right
+  // top-left, bottom-left, top-right, bottom-right (the order they are
+  // written in), top edge, bottom edge, left edge, right edge
   static const uint8_t kSets[4][8] = {
-      {201, 187, 200, 188, 205, 205, 186, 186},
-      {220, 220, 223, 223, 220, 223, 221, 222},
+      {201, 200, 187, 188, 205, 205, 186, 186},
+      {220, 223, 220, 223, 220, 223, 221, 222},
       {254, 254, 254, 254, 254, 254, 254, 254},
-      {218, 191, 192, 217, 196, 196, 179, 179},
+      {218, 192, 191, 217, 196, 196, 179, 179},
   };
   const uint8_t* f = kSets[style == kFrameDouble       ? 0
                            : style == kFrameHalfBlocks ? 1
                            : style == kFrameSquares    ? 2
                                                        : 3];
-  title = Cut(title);
-  footer = Cut(footer);
   ConsoleLayer& con = Console();
   if (clear) con.ClearWindow();
-  con.GotoXY(left, top);
-  con.WriteChar(f[0]);
-  con.GotoXY(left, bottom);
-  con.WriteChar(f[2]);
-  con.GotoXY(right, top);
-  con.WriteChar(f[1]);
-  if (right == CurrentWindow.Width && bottom == CurrentWindow.Height) {
-    WriteLastCell(f[3]);
-  } else {
-    con.GotoXY(right, bottom);
-    con.WriteChar(f[3]);
+  for (uint8_t i = 0; i < 4; ++i) {
+    uint8_t x = i < 2 ? left : right, y = (i & 1) ? bottom : top;
+    if (x == CurrentWindow.Width && y == CurrentWindow.Height) {
+      WriteLastCell(f[i]);
+    } else {
+      con.GotoXY(x, y);
+      con.WriteChar(f[i]);
+    }
   }
   uint8_t across = Span(int(right) - int(left) - 1);
   uint8_t down = Span(int(bottom) - int(top) - 1);
@@ -215,11 +211,12 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
   WriteCharColumn(right, uint8_t(top + 1), down, f[7]);
   int room = int(right) - int(left) - 2;
   int middle = left + (int(right) - int(left)) / 2;
-  if (title.Len > 0 && title.Len <= room)
-    WriteAtInColour(uint8_t(middle - title.Len / 2), top, kTitleColour, title);
-  if (footer.Len > 0 && footer.Len <= room)
-    WriteAtInColour(uint8_t(middle - footer.Len / 2), bottom, kFooterColour,
-                    footer);
+  for (uint8_t i = 0; i < 2; ++i) {
+    StrRef caption = Cut(i == 0 ? title : footer);
+    if (caption.Len > 0 && caption.Len <= room)
+      WriteAtInColour(uint8_t(middle - caption.Len / 2), i == 0 ? top : bottom,
+                      i == 0 ? kTitleColour : kFooterColour, caption);
+  }
 }
 
 void ColoursStart() {
