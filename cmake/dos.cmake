@@ -5,6 +5,7 @@ set(DOS_CXXFLAGS -m16 -march=i386 -mtune=i386 -Os -ffreestanding -fno-exceptions
   -fno-rtti -fno-pic -fno-pie -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-stack-protector -fno-builtin -fno-use-cxa-atexit -mno-80387 -mgeneral-regs-only
   -fno-jump-tables -ffunction-sections -fdata-sections
+  -mpreferred-stack-boundary=2 -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1
   -Werror=attributes -Wall -Wno-unused-parameter -std=c++17 -DZEM_DOS=1
   -I${CMAKE_SOURCE_DIR})
 set(DOS_OUT ${CMAKE_BINARY_DIR}/dos)

@@ -8,25 +8,26 @@ const uint8_t kCR = 0x0D, kLF = 0x0A, kCtrlZ = 0x1A;
 
 // Appends one piece of a line; the first piece of a call starts the line
 // afresh, and a leading LF (the rest of a CR LF pair) is dropped.
-void AppendPiece(LineString& line, const uint8_t* p, uint16_t n, bool& first) {
+void AppendPiece(LineString& line, ReaderMemory b, uint16_t from, uint16_t n,
+                 bool& first) {
   if (first) {
     line.Len = 0;
     first = false;
   }
-  if (n && p[0] == kLF) {
-    ++p;
+  if (n && BufByte(b, from) == kLF) {
+    ++from;
     --n;
   }
   uint16_t room = uint16_t(255 - line.Len);
   if (n > room) n = room;
-  for (uint16_t i = 0; i < n; ++i) line.Text[line.Len + i] = char(p[i]);
+  if (n) BufCopy(line.Text + line.Len, b, from, n);
   line.Len = uint8_t(line.Len + n);
 }
 }  // namespace
 
-Status LineReader::Open(StrRef name, uint16_t size, uint8_t* buffer) {
+Status LineReader::Open(StrRef name, uint16_t size, ReaderMemory buffer) {
   Handle = 0;
-  Buffer = nullptr;
+  Buffer = 0;
   Next = BufferSize = Remaining = BlockNumber = Filled = 0;
   if (size == 0) return 12;
   char z[256];
@@ -44,12 +45,12 @@ Status LineReader::Open(StrRef name, uint16_t size, uint8_t* buffer) {
 Status LineReader::Fill() {
   if (BufferSize == 0) return -1;
   uint16_t n = 0;
-  Status s = FileRead(Handle, Buffer, BufferSize, n);
+  Status s = BufRead(Handle, Buffer, BufferSize, n);
   if (s != 0) return s;
   if (n == 0) return -1;
   Filled = n;
   ++BlockNumber;
-  if (n < BufferSize && Buffer[n - 1] == kCtrlZ) {
+  if (n < BufferSize && BufByte(Buffer, uint16_t(n - 1)) == kCtrlZ) {
     --n;
     --Filled;
     if (n == 0) return -1;
@@ -66,15 +67,14 @@ Status LineReader::ReadLine(LineString& line) {
   }
   bool first = true;
   for (;;) {
-    const uint8_t* p = Buffer + Next;
-    uint16_t at = FindByte(p, Remaining, kCR);
+    uint16_t at = BufFind(Buffer, Next, Remaining, kCR);
     if (at < Remaining) {
-      AppendPiece(line, p, at, first);
+      AppendPiece(line, Buffer, Next, at, first);
       Next = uint16_t(Next + at + 1);
       Remaining = uint16_t(Remaining - at - 1);
       return 0;
     }
-    AppendPiece(line, p, Remaining, first);
+    AppendPiece(line, Buffer, Next, Remaining, first);
     Next = uint16_t(Next + Remaining);
     Remaining = 0;
     Status s = Fill();
@@ -91,7 +91,7 @@ Status LineReader::ReadChar(uint8_t& c) {
     Status s = Fill();
     if (s != 0) return s;
   }
-  c = Buffer[Next];
+  c = BufByte(Buffer, Next);
   ++Next;
   --Remaining;
   return 0;

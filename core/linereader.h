@@ -4,6 +4,7 @@
 // -1 end of file, DOS error codes, 12 buffer size 0, 100 seek past the end,
 // 200 seek while not open.
 #pragma once
+#include "core/scan.h"
 #include "core/types.h"
 
 namespace zem {
@@ -13,7 +14,7 @@ typedef ShortString<255> LineString;
 class LineReader {
  public:
   uint16_t Handle;       // DOS file handle; 0 when not open
-  uint8_t* Buffer;       // the caller's buffer
+  ReaderMemory Buffer;   // the caller's buffer (far on DOS: core/scan.h)
   uint16_t Next;         // offset of the next unread byte in the buffer
   uint16_t BufferSize;   // 0 means not open
   uint16_t Remaining;    // unread bytes from Next on
@@ -25,7 +26,7 @@ class LineReader {
 
   virtual void Close();
   virtual Status Seek(uint32_t position);
-  virtual Status Open(StrRef name, uint16_t size, uint8_t* buffer);
+  virtual Status Open(StrRef name, uint16_t size, ReaderMemory buffer);
   virtual Status ReadLine(LineString& line);
   virtual Status ReadChar(uint8_t& c);
   virtual uint32_t GetPos();

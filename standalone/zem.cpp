@@ -1,16 +1,22 @@
 // zem, the standalone look-up.
 #include "core/config.h"
-#include "ui/console.h"
+#include "core/lookup.h"
+#include "core/search.h"
+#include "standalone/cycle.h"
+#include "ui/toolkit.h"
 
 namespace zem {
 
 void ProgramMain() {
-  ConsoleLayer& con = Console();
-  con.SetTextAttr(0x0F);
-  con.SetTextWindow(1, 1, 80, 25);
-  con.ClearWindow();
+  ToolkitStart();
+  SearchStart();
   ConfigEdition = Edition::Standalone;
   ReadConfiguration();
+  Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);
+  LookupCycle();
+  ShowCursor();
+  SetColours(15, 0, true);
+  Halt(0);
 }
 
 }  // namespace zem

@@ -4,7 +4,8 @@ OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 0x2000;
+/* Deep enough for the look-up cycle and the toolkit's overlays. */
+STACK_SIZE = 0x1000;
 
 SECTIONS
 {

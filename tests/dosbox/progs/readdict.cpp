@@ -7,7 +7,7 @@
 namespace zem {
 
 namespace {
-uint8_t g_buffer[20480];
+const uint16_t kBufferSize = 20480;
 LineReader g_reader;
 
 void WriteNumber(TextFile& out, int32_t v) {
@@ -46,7 +46,9 @@ void ProgramMain() {
   TextFile out;
   if (out.Rewrite(outname) != 0) Halt(2);
   g_reader.Init();
-  Status s = g_reader.Open(StrRef(name, n), sizeof g_buffer, g_buffer);
+  ReaderMemory buffer = AllocateReaderMemory(kBufferSize);
+  if (!buffer) Halt(3);
+  Status s = g_reader.Open(StrRef(name, n), kBufferSize, buffer);
   out.WriteZ("open ");
   WriteNumber(out, s);
   out.Write("\r\n", 2);

@@ -1,0 +1,568 @@
+#include "core/search.h"
+
+#include "core/lookup.h"
+#include "platform/textfile.h"
+#include "ui/console.h"
+#include "ui/format.h"
+#include "ui/keys.h"
+#include "ui/errorbox.h"
+#include "ui/windows.h"
+
+#ifndef ZEM_DOS
+#include <emmintrin.h>
+#include <string.h>
+#endif
+
+namespace zem {
+
+LineReader LookupReader;
+#ifdef ZEM_DOS
+ReaderMemory ReaderBuffer = 0;
+#else
+static uint8_t HostReaderBuffer[ReaderBufferSize];
+ReaderMemory ReaderBuffer = HostReaderBuffer;
+#endif
+
+void SearchStart() {
+  LookupReader.Init();
+#ifdef ZEM_DOS
+  if (ReaderBuffer == 0) {
+    EnsureHeap(ReaderBufferSize);
+    ReaderBuffer = AllocateReaderMemory(ReaderBufferSize);
+  }
+#endif
+}
+
+namespace {
+
+const uint8_t kCR = 0x0D, kLF = 0x0A;
+
+TextFile HitFile;
+uint32_t PassStartTime;  // hundredths of a second since midnight
+
+void Write(StrRef s) { Console().WriteText(s.Ptr, s.Len); }
+
+void WriteNumber(uint32_t n) {
+  char digits[10];
+  uint8_t len = 0;
+  do {
+    digits[9 - len++] = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  Console().WriteText(digits + 10 - len, len);
+}
+
+uint32_t TimeNow() {
+  uint8_t h, m, s, hs;
+  Console().TimeOfDay(h, m, s, hs);
+  return ((uint32_t(h) * 60 + m) * 60 + s) * 100 + hs;
+}
+
+bool Equal(const uint8_t* a, const uint8_t* b, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// ---- Choosing the bytes to scan for ----------------------------------------
+
+// Bytes of dictionary text, most frequent first; bytes not listed are rare.
+const char kCommonBytes[] =
+    " =e_n/ritsaholdcugmbfkwpzvyASBDKFGEMHPTRWLI-jNCVUZOqx.,\x81\x84\x94";
+
+uint8_t Rarity(uint8_t c) {
+  for (uint8_t i = 0; kCommonBytes[i]; ++i)
+    if (uint8_t(kCommonBytes[i]) == c) return i;
+  return 255;
+}
+
+}  // namespace
+
+// ---- The bulk scan -------------------------------------------------------------
+//
+// Each scan looks at the unread bytes d[0..n) of the reader, which begin at
+// a line start, and returns stop, the start of the first line that might be
+// a hit (or of the last line, which has no CR in the buffer), together with
+// the number of CRs before stop. Every line before stop is a complete line
+// of the buffer that cannot be a hit:
+// - "All": the word does not occur in the line's raw bytes. The reader
+//   hands out those bytes less a leading LF, cut to 255 and then to 80
+//   characters, so no occurrence there means no hit either.
+// - "Eng": the line's bytes after a leading LF do not begin with the word.
+// An occurrence that would run past d[n - 1] lies in the last line or
+// crosses a CR; only lines wholly inside the buffer are ever skipped.
+
+namespace {
+
+struct Picks {
+  uint16_t First, Second;  // positions of the two rarest bytes of the word
+};
+
+Picks PickRareBytes(StrRef word) {
+  Picks p = {0, 0};
+  for (uint8_t i = 1; i < word.Len; ++i)
+    if (Rarity(uint8_t(word.Ptr[i])) > Rarity(uint8_t(word.Ptr[p.First])))
+      p.First = i;
+  p.Second = p.First == 0 && word.Len > 1 ? 1 : 0;
+  for (uint8_t i = 0; i < word.Len; ++i)
+    if (i != p.First &&
+        Rarity(uint8_t(word.Ptr[i])) > Rarity(uint8_t(word.Ptr[p.Second])))
+      p.Second = i;
+  return p;
+}
+
+#ifndef ZEM_DOS
+
+// ---- Host: SSE2 over 16 bytes at a time ------------------------------------
+
+inline uint32_t SumBytes(__m128i counts) {
+  __m128i s = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return uint32_t(_mm_cvtsi128_si32(s)) +
+         uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+
+inline uint16_t CountBelow(uint32_t mask, unsigned j) {
+  return uint16_t(__builtin_popcount(mask & ((1u << j) - 1)));
+}
+
+inline uint16_t LineStartBefore(const uint8_t* d, uint16_t c) {
+  const void* cr = c ? memrchr(d, kCR, c) : nullptr;
+  return cr ? uint16_t(static_cast<const uint8_t*>(cr) - d + 1) : 0;
+}
+
+uint16_t CountCRs(const uint8_t* d, uint16_t from, uint16_t to) {
+  uint32_t count = 0;
+  const __m128i cr = _mm_set1_epi8(char(kCR));
+  while (from + 16 <= to) {
+    __m128i acc = _mm_setzero_si128();
+    for (unsigned k = 0; k < 255 && from + 16 <= to; ++k, from += 16)
+      acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from)), cr));
+    count += SumBytes(acc);
+  }
+  for (; from < to; ++from) count += d[from] == kCR;
+  return uint16_t(count);
+}
+
+uint16_t ScanAll(const uint8_t* d, uint16_t n, StrRef word, Picks picks,
+                 uint16_t& lines) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
+  const uint16_t m = word.Len;
+  const uint16_t i1 = picks.First, i2 = picks.Second;
+  uint32_t count = 0;
+  uint32_t c = 0;
+  if (n >= m) {
+    const __m128i cr = _mm_set1_epi8(char(kCR));
+    const __m128i b1 = _mm_set1_epi8(char(w[i1]));
+    const __m128i b2 = _mm_set1_epi8(char(w[i2]));
+    __m128i acc = _mm_setzero_si128();
+    unsigned rounds = 0;
+    // Candidates c..c+15 need bytes up to c + 15 + (m - 1).
+    while (c + 15 + m <= n) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
+      __m128i crs = _mm_cmpeq_epi8(x, cr);
+      __m128i e1 = _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c + i1)), b1);
+      __m128i e2 = _mm_cmpeq_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c + i2)), b2);
+      uint32_t mask = uint32_t(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
+      while (mask) {
+        unsigned j = unsigned(__builtin_ctz(mask));
+        if (Equal(d + c + j, w, m)) {
+          count += SumBytes(acc) +
+                   CountBelow(uint32_t(_mm_movemask_epi8(crs)), j);
+          lines = uint16_t(count);
+          return LineStartBefore(d, uint16_t(c + j));
+        }
+        mask &= mask - 1;
+      }
+      acc = _mm_sub_epi8(acc, crs);
+      if (++rounds == 255) {
+        count += SumBytes(acc);
+        acc = _mm_setzero_si128();
+        rounds = 0;
+      }
+      c += 16;
+    }
+    count += SumBytes(acc);
+    for (; c + m <= n; ++c) {
+      if (d[c + i1] == w[i1] && Equal(d + c, w, m)) {
+        lines = uint16_t(count);
+        return LineStartBefore(d, uint16_t(c));
+      }
+      count += d[c] == kCR;
+    }
+  }
+  lines = uint16_t(count + CountCRs(d, uint16_t(c), n));
+  return LineStartBefore(d, n);
+}
+
+// Line starts: position 0, and every position after a CR. The text of a
+// line starts one byte later when its first byte is LF.
+uint16_t ScanEng(const uint8_t* d, uint16_t n, StrRef word, uint16_t& lines) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
+  const uint16_t m = word.Len;
+  auto starts = [&](uint32_t c) { return c + m <= n && Equal(d + c, w, m); };
+  // A candidate c is where a line's text would begin.
+  auto candidate = [&](uint32_t c) {
+    if (d[c] != w[0]) return false;
+    if (c == 0) return true;
+    if (d[c - 1] == kCR) return true;
+    if (d[c - 1] != kLF) return false;
+    return c == 1 || d[c - 2] == kCR;
+  };
+  uint32_t count = 0;
+  uint32_t c = 0;
+  for (; c < 2 && c < n; ++c) {
+    if (candidate(c) && starts(c)) {
+      lines = uint16_t(count);
+      return LineStartBefore(d, uint16_t(c));
+    }
+    count += d[c] == kCR;
+  }
+  const __m128i cr = _mm_set1_epi8(char(kCR));
+  const __m128i lf = _mm_set1_epi8(char(kLF));
+  const __m128i b0 = _mm_set1_epi8(char(w[0]));
+  __m128i acc = _mm_setzero_si128();
+  unsigned rounds = 0;
+  while (c + 16 <= n) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
+    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c - 1));
+    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c - 2));
+    __m128i crs = _mm_cmpeq_epi8(x, cr);
+    __m128i after = _mm_or_si128(
+        _mm_cmpeq_epi8(x1, cr),
+        _mm_and_si128(_mm_cmpeq_epi8(x1, lf), _mm_cmpeq_epi8(x2, cr)));
+    uint32_t mask =
+        uint32_t(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, b0), after)));
+    while (mask) {
+      unsigned j = unsigned(__builtin_ctz(mask));
+      if (starts(c + j)) {
+        count += SumBytes(acc) + CountBelow(uint32_t(_mm_movemask_epi8(crs)), j);
+        lines = uint16_t(count);
+        return LineStartBefore(d, uint16_t(c + j));
+      }
+      mask &= mask - 1;
+    }
+    acc = _mm_sub_epi8(acc, crs);
+    if (++rounds == 255) {
+      count += SumBytes(acc);
+      acc = _mm_setzero_si128();
+      rounds = 0;
+    }
+    c += 16;
+  }
+  count += SumBytes(acc);
+  for (; c < n; ++c) {
+    if (candidate(c) && starts(c)) {
+      lines = uint16_t(count);
+      return LineStartBefore(d, uint16_t(c));
+    }
+    count += d[c] == kCR;
+  }
+  lines = uint16_t(count);
+  return LineStartBefore(d, n);
+}
+
+#else  // ZEM_DOS
+
+// ---- DOS: the string instructions do the byte loops ------------------------
+//
+// The reader's buffer is a far block: d names its first unread byte as
+// segment and offset. Each scan loads ES with the segment for its string
+// instructions and puts ES back (the compiler expects ES = DS).
+
+struct FarText {
+  uint16_t Seg, Off;  // d[0]
+};
+
+inline uint8_t At(FarText d, uint16_t i) {
+  return PeekB(d.Seg, uint16_t(d.Off + i));
+}
+
+// d[i .. i + m) equals w[0 .. m).
+inline bool FarEqual(FarText d, uint16_t i, const uint8_t* w, uint16_t m) {
+  if (m == 0) return true;
+  uint32_t di = uint16_t(d.Off + i);
+  const uint8_t* si = w;
+  uint32_t left = m;
+  uint8_t equal;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[seg], %%es\n\t"
+      "cld\n\t"
+      "repe cmpsb\n\t"
+      "sete %[eq]\n\t"
+      "popw %%es"
+      : "+D"(di), "+S"(si), "+c"(left), [eq] "=q"(equal)
+      : [seg] "r"(uint32_t(d.Seg))
+      : "cc", "memory");
+  return equal;
+}
+
+// Position of the first byte c in d[i .. i + n), counted from i, or n.
+inline uint16_t Find(FarText d, uint16_t i, uint16_t n, uint8_t c) {
+  return BufFind(MakeFar(d.Seg, d.Off), i, n, c);
+}
+
+// Number of CRs in d[0..n) and the position after the last one (0 if none).
+inline uint16_t CountCRs(FarText d, uint16_t n, uint16_t& after) {
+  uint32_t p = d.Off;
+  uint32_t last = d.Off;
+  uint32_t left = n;
+  uint32_t count = 0;
+  if (n != 0)
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w[seg], %%es\n\t"
+        "cld\n"
+        "1:\n\t"
+        "repne scasb\n\t"
+        "jne 2f\n\t"
+        "incl %2\n\t"
+        "movl %0, %3\n\t"
+        "testl %1, %1\n\t"
+        "jnz 1b\n"
+        "2:\n\t"
+        "popw %%es"
+        : "+D"(p), "+c"(left), "+r"(count), "+r"(last)
+        : "a"(uint32_t(kCR)), [seg] "r"(uint32_t(d.Seg))
+        : "cc", "memory");
+  after = uint16_t(uint16_t(last) - d.Off);
+  return uint16_t(count);
+}
+
+uint16_t ScanAll(FarText d, uint16_t n, StrRef word, Picks picks,
+                 uint16_t& lines) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
+  const uint16_t m = word.Len;
+  const uint16_t i1 = picks.First, i2 = picks.Second;
+  uint16_t end = n;  // where the CR count stops
+  if (n >= m) {
+    // Candidate starts 0 .. n - m; the first rare byte of each lies at
+    // i1 .. n - m + i1.
+    uint16_t c = 0;
+    const uint16_t span = uint16_t(n - m + 1);
+    while (c < span) {
+      c = uint16_t(c + Find(d, uint16_t(c + i1), uint16_t(span - c), w[i1]));
+      if (c >= span) break;
+      if (At(d, uint16_t(c + i2)) == w[i2] && FarEqual(d, c, w, m)) {
+        end = c;
+        break;
+      }
+      ++c;
+    }
+  }
+  uint16_t after;
+  lines = CountCRs(d, end, after);
+  return after;
+}
+
+uint16_t ScanEng(FarText d, uint16_t n, StrRef word, uint16_t& lines) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
+  const uint16_t m = word.Len;
+  uint16_t count = 0;
+  uint16_t c = 0;  // a line start
+  for (;;) {
+    uint16_t t = c < n && At(d, c) == kLF ? uint16_t(c + 1) : c;
+    if (t + m <= n && FarEqual(d, t, w, m)) break;
+    if (c == n) break;
+    // On to the next line whose text begins with the word's first byte,
+    // over any number of lines in one go.
+    uint32_t p = uint16_t(d.Off + c);
+    uint32_t last = p;  // after the last CR passed
+    uint32_t left = uint16_t(n - c);
+    uint32_t ax = kCR;
+    uint32_t seen = 0;
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %[seg], %%es\n\t"
+        "cld\n"
+        "1:\n\t"
+        "repne scasb\n\t"
+        "jne 2f\n\t"  // no CR left: the last line
+        "incl %[seen]\n\t"
+        "movl %%edi, %[last]\n\t"
+        "testl %%ecx, %%ecx\n\t"
+        "jz 2f\n\t"
+        "movb %%es:(%%di), %%ah\n\t"  // first byte of the next line
+        "cmpb %%ah, %%bl\n\t"
+        "je 2f\n\t"
+        "cmpb $10, %%ah\n\t"
+        "jne 1b\n\t"
+        "cmpl $1, %%ecx\n\t"
+        "je 1b\n\t"
+        "cmpb %%es:1(%%di), %%bl\n\t"
+        "jne 1b\n"
+        "2:\n\t"
+        "popw %%es"
+        : "+D"(p), "+c"(left), "+a"(ax), [seen] "+r"(seen),
+          [last] "+r"(last)
+        : "b"(uint32_t(w[0])), [seg] "m"(d.Seg)
+        : "cc", "memory");
+    count = uint16_t(count + seen);
+    // Stopped at a line start, or ran to the end: then p lies past the
+    // last line start.
+    if (p != last) {
+      c = uint16_t(uint16_t(last) - d.Off);
+      break;
+    }
+    c = uint16_t(uint16_t(p) - d.Off);
+  }
+  lines = count;
+  return c;
+}
+
+#endif  // ZEM_DOS
+
+}  // namespace
+
+bool LineMatches(StrRef line, StrRef word, bool fromLineStart) {
+  const uint8_t* l = reinterpret_cast<const uint8_t*>(line.Ptr);
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
+  if (word.Len > line.Len) return word.Len == 0;
+  if (fromLineStart) return Equal(l, w, word.Len);
+  for (uint16_t p = 0; p + word.Len <= line.Len; ++p)
+    if (Equal(l + p, w, word.Len)) return true;
+  return false;
+}
+
+uint16_t SkipNonMatchingLines(LineReader& reader, StrRef word,
+                              bool fromLineStart) {
+  if (word.Len == 0 || reader.Remaining == 0) return 0;
+#ifdef ZEM_DOS
+  FarText d = {FarSeg(reader.Buffer),
+               uint16_t(FarOff(reader.Buffer) + reader.Next)};
+#else
+  const uint8_t* d = reader.Buffer + reader.Next;
+#endif
+  uint16_t lines = 0;
+  uint16_t stop =
+      fromLineStart
+          ? ScanEng(d, reader.Remaining, word, lines)
+          : ScanAll(d, reader.Remaining, word, PickRareBytes(word), lines);
+  reader.Next = uint16_t(reader.Next + stop);
+  reader.Remaining = uint16_t(reader.Remaining - stop);
+  return lines;
+}
+
+void ShowIoErrorText(Status code) {
+  SelectWindow(InfoWindowNumber, false);
+  Write("  ");
+  const char* text = nullptr;
+  switch (code) {
+    case 0: text = ""; break;
+    case 2: text = "Datei nicht gefunden."; break;
+    case 3: text = "Suchweg nicht gefunden."; break;
+    case 4: text = "Zuviele Dateien ge\x94" "ffnet."; break;
+    case 5: text = "Dateizugriff verweigert."; break;
+    case 6: text = "Unzul\x84ssige Dateibehandlung."; break;
+    case 100: text = "Leseversuch vor dem Dateiende."; break;
+    case 101: text = "Disketten- oder Festplattenschreibfehler."; break;
+    case 102: text = "Datei nicht zugewiesen."; break;
+    case 103: text = "Datei nicht ge\x94" "ffnet."; break;
+    case 104: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
+    case -1: text = "Dateiende."; break;
+  }
+  if (text) {
+    Write(text);
+    return;
+  }
+  Write("IOerror ");
+  if (code < 0) Write("-");
+  WriteNumber(code < 0 ? uint32_t(-int32_t(code)) : uint32_t(code));
+}
+
+void ShowSearchTime() {
+  uint32_t now = TimeNow();
+  if (now < PassStartTime) now += 24ul * 60 * 60 * 100;  // past midnight
+  uint32_t elapsed = now - PassStartTime;
+  if (elapsed == 0) return;
+  Write("Suchzeit: ");
+  Write(RealToText(Real::FromScaled(int32_t(elapsed), 2), 6, 2));
+  Write("s ");
+}
+
+namespace {
+
+[[noreturn]] void HitFileFailed() {
+  Console().ClearWindow();
+  char rule[48];
+  for (uint8_t i = 1; i <= 46; ++i) rule[i] = '\xCD';
+  rule[0] = '\xC9';
+  rule[47] = '\xBB';
+  Console().WriteText(rule, 48);
+  Console().LineEnd();
+  Write("\xBA Die Datei konnte nicht geschrieben werden !! \xBA");
+  Console().LineEnd();
+  rule[0] = '\xC8';
+  rule[47] = '\xBC';
+  Console().WriteText(rule, 48);
+  Console().LineEnd();
+  LookupReader.Close();
+  Halt(0);
+}
+
+}  // namespace
+
+void SearchPass(StrRef path) {
+  LineReader& reader = LookupReader;
+  Status status = reader.Open(path, ReaderBufferSize, ReaderBuffer);
+  if (status != 0) ShowIoErrorText(status);
+  SelectWindow(OutputWindowNumber, false);
+  uint32_t entries = 0;
+  uint8_t hits = 0;
+  PassStartTime = TimeNow();
+
+  const StrRef word = Lookup.SearchWord;
+  const bool toFile = Lookup.HitsToFile;
+  const bool fromLineStart = Lookup.MatchFromLineStart;
+  if (toFile) {
+    char name[9];
+    StrRef n8 = word.Left(8);
+    for (uint8_t i = 0; i < n8.Len; ++i) name[i] = n8.Ptr[i];
+    name[n8.Len] = 0;
+    if (HitFile.Rewrite(name) != 0) HitFileFailed();
+  }
+
+  LineString line;
+  line.Len = 0;
+  do {
+    entries += SkipNonMatchingLines(reader, word, fromLineStart);
+    if (reader.ReadLine(line) != 0) break;
+    ++entries;
+    StrRef current(line.Text, line.Len > 80 ? 80 : line.Len);
+    if (!LineMatches(current, word, fromLineStart)) continue;
+    if (toFile) {
+      HitFile.WriteLine(current.Ptr, current.Len);
+    } else {
+      Write(current);
+      Console().LineEnd();
+    }
+    ++hits;
+    if (!toFile && (hits == 14 || hits == 28)) {
+      Write("<Taste dr\x81" "cken>");
+      Console().LineEnd();
+      WaitAnyKey();
+    }
+  } while (hits <= HitLimit);
+
+  if (toFile) HitFile.Close();
+  SelectWindow(InfoWindowNumber, false);
+  if (hits > 0) {
+    Console().GotoXY(40, 1);
+    WriteNumber(entries);
+    Write(" Begriffe wurden durchsucht.");
+  } else {
+    Console().GotoXY(42, 1);
+    Write("Keine \x9A" "bereinstimmung gefunden !");
+  }
+  if (toFile) {
+    Console().GotoXY(1, 1);
+    Write("         Die gefundenen Begriffe wurden in eine Datei "
+          "geschrieben !!        ");
+  }
+  reader.Close();
+}
+
+}  // namespace zem
