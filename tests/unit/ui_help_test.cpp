@@ -84,6 +84,30 @@ TEST_F(HelpTest, FieldHelpShowsTheTopicWithArrowsAndRestoresTheScreen) {
   EXPECT_EQ(exit_key, 13);
 }
 
+TEST_F(HelpTest, ShippedHelpFileShowsTheFieldHelp) {
+  FILE* f = fopen(ZEM_SOURCE_DIR "/data/syshelp.Hlp", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  WriteFile("syshelp.Hlp", bytes);
+  RestartHelp();
+  con.SnapshotAtKeys = true;
+  Type(kAltH + kEsc + kEnter);
+  KeyCode exit_key = 0;
+  EditField(3, 1, 50, kFieldText, false, true, false, " Suchwort : ", "", "",
+            exit_key);
+  ASSERT_EQ(con.KeySnapshots.size(), 4u);
+  const ScreenCells& help = AtKey(2);
+  EXPECT_EQ(help.Char(8, 2), 0xC9);
+  EXPECT_EQ(help.Char(73, 23), 0xBC);
+  for (int row = 4; row <= 7; ++row)
+    EXPECT_EQ(help.Char(11, row), "\x1A\x1B\x18\x19"[row - 4]) << row;
+  EXPECT_EQ(Tones(), 0);
+}
+
 TEST_F(HelpTest, TopicGeometry) {
   WriteHelp(Topic("#T", "10 5 70 20", 2));
   BeginHelp();
