@@ -22,7 +22,7 @@ extern ManagerState Manager;
 #define ZEM_USE_XMS 0
 #endif
 const bool kUseEms = true;
-const bool kUseXms = ZEM_USE_XMS != 0;
+extern bool UseXms;  // ZEM_USE_XMS; a variable so that tests reach both paths
 const bool kPreferEms = true;
 
 inline FarP ToFarP(FarPtr p) { return FarP{FarOff(p), FarSeg(p)}; }
@@ -43,6 +43,7 @@ bool XmsFits(uint16_t paragraphs);
 StoreKind ChooseSwapStore(FarPtr endAddress, StrRef file1, StrRef file2);
 
 void InstallHooks();
+extern "C" void ManagerRunSlot();
 // Platform parts (resident.cpp): "TSR-Manager kann nicht installiert werden"
 // and exit code 1; a far call of a parameterless far procedure.
 void ManagerCannotInstall();

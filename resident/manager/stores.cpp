@@ -5,6 +5,8 @@
 
 namespace zem {
 
+bool UseXms = ZEM_USE_XMS != 0;
+
 uint16_t EmsPagesFor(uint32_t swapSize) {
   return uint16_t((swapSize + 16383u) / 16384u);
 }
@@ -33,7 +35,7 @@ bool EmsFits(uint16_t paragraphs) {
 }
 
 bool XmsFits(uint16_t paragraphs) {
-  if (!kUseXms || !Sys().XmsPresent()) return false;
+  if (!UseXms || !Sys().XmsPresent()) return false;
   if (kPreferEms && EmsFits(paragraphs)) return false;
   uint16_t total = 0, largest = 0;
   if (Sys().XmsQueryFree(total, largest) != 0) return false;
