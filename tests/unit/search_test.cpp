@@ -1,0 +1,395 @@
+// The search pass on the look-up screen: hits on screen with the two
+// pauses, hits into the hit file, the messages of the info window, the
+// failures, and the bulk skipping of lines checked against a plain
+// line-by-line pass.
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/lookup.h"
+#include "core/search.h"
+#include "tests/unit/ui_toolkit_fixture.h"
+
+namespace zem {
+namespace {
+
+using uitest::ProgramEnded;
+using uitest::TestConsole;
+
+const char kPause[] = "<Taste dr\x81" "cken>";
+const char kNoMatch[] = "Keine \x9A" "bereinstimmung gefunden !";
+const char kFileMessage[] =
+    "         Die gefundenen Begriffe wurden in eine Datei geschrieben !!        ";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class SearchTest : public uitest::ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    OpenWindow(WindowSpec{2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
+                          "[ Ausgabefenster ]", ""});
+    OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
+                          "[ Hinweise / Informationen ]", ""});
+    LookupReader.Init();
+    Lookup = LookupState();
+    con.SnapshotAtKeys = true;
+  }
+  void TearDown() override {
+    LookupReader.Close();
+    ToolkitTest::TearDown();
+  }
+  void Run(const std::string& word, bool fromLineStart, bool toFile,
+           const std::string& path = "dict.txt") {
+    Lookup.SearchWord.Assign(StrRef(word.data(), word.size()));
+    Lookup.MatchFromLineStart = fromLineStart;
+    Lookup.HitsToFile = toFile;
+    SearchPass(StrRef(path.data(), path.size()));
+  }
+  // Output window rows 1-16 (absolute rows 5-20), trailing blanks cut.
+  template <class Screen>
+  static std::vector<std::string> Output(const Screen& s) {
+    std::vector<std::string> rows;
+    for (int r = 5; r <= 20; ++r) rows.push_back(RTrim(s.RowText(r, 2, 78)));
+    return rows;
+  }
+  std::string Info() { return RTrim(con.RowText(23, 2, 78)); }
+};
+
+std::vector<std::string> Numbered(int n, const std::string& prefix) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= n; ++i) v.push_back(prefix + std::to_string(i) + "=Wort");
+  return v;
+}
+
+TEST_F(SearchTest, FortyThreeHitsOnScreenWithTwoPauses) {
+  std::vector<std::string> lines = Numbered(100, "w");
+  WriteFile("dict.txt", Lines(lines));
+  con.PushText("xy");
+  Run("w", true, false);
+  ASSERT_EQ(con.KeySnapshots.size(), 2u);
+  EXPECT_EQ(con.KeysLeft(), 0u);
+
+  // Before the first key: lines 1-14 and the pause; before the second the
+  // window has scrolled: lines 15-28 and the pause.
+  std::vector<std::string> first(lines.begin(), lines.begin() + 14);
+  first.push_back(kPause);
+  first.push_back("");
+  EXPECT_EQ(Output(con.KeySnapshots[0]), first);
+  std::vector<std::string> second(lines.begin() + 14, lines.begin() + 28);
+  second.push_back(kPause);
+  second.push_back("");
+  EXPECT_EQ(Output(con.KeySnapshots[1]), second);
+  std::vector<std::string> last(lines.begin() + 28, lines.begin() + 43);
+  last.push_back("");
+  EXPECT_EQ(Output(con), last);
+  EXPECT_EQ(Info(), std::string(39, ' ') + "43 Begriffe wurden durchsucht.");
+}
+
+TEST_F(SearchTest, MatchModesAndTheEmptyWord) {
+  std::vector<std::string> dict = {
+      "house=Haus/",    "houseboat=Hausboot/", "the_house=das Haus",
+      "House=Gebäude/", "mouse=Maus/",         "housing=Gehäuse/"};
+  WriteFile("dict.txt", testcon::Utf8ToCp437(Lines(dict)));
+  struct Case {
+    const char* word;
+    bool eng;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"house", true, {"house=Haus/", "houseboat=Hausboot/"}},
+      {"house", false, {"house=Haus/", "houseboat=Hausboot/", "the_house=das Haus"}},
+      {"Haus", true, {}},
+      {"Haus", false, {"house=Haus/", "houseboat=Hausboot/", "the_house=das Haus"}},
+      // The LF of a CR LF pair is no part of the next line.
+      {"housing", true, {"housing=Gehäuse/"}},
+      {"ouse=", false, {"house=Haus/", "the_house=das Haus", "House=Gebäude/", "mouse=Maus/"}},
+      {"", true, dict},
+      {"", false, dict},
+  };
+  for (const Case& c : cases) {
+    SelectWindow(2, true);
+    SelectWindow(3, true);
+    Run(c.word, c.eng, false);
+    std::vector<std::string> want = c.hits;
+    for (std::string& w : want) w = testcon::Utf8ToCp437(w);
+    want.resize(16);
+    EXPECT_EQ(Output(con), want) << '"' << c.word << "\" " << (c.eng ? "Eng" : "All");
+    if (c.hits.empty())
+      EXPECT_EQ(Info(), std::string(41, ' ') + kNoMatch) << c.word;
+    else
+      EXPECT_EQ(Info(), std::string(39, ' ') + "6 Begriffe wurden durchsucht.")
+          << c.word;
+  }
+}
+
+TEST_F(SearchTest, FileModeWritesTheHitFileWithoutPauses) {
+  // Every other line matches: the 43rd hit is line 85, where the pass stops.
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 100; ++i)
+    lines.push_back(i % 2 ? "write_read-head=Kopf " + std::to_string(i)
+                          : "head=Kopf/");
+  WriteFile("dict.txt", Lines(lines));
+  Run("write_read-head", true, true);
+  EXPECT_TRUE(con.KeySnapshots.empty());
+  std::vector<std::string> want;
+  for (int i = 1; i <= 85; i += 2) want.push_back(lines[i - 1]);
+  EXPECT_EQ(ReadFile("write_re"), Lines(want));
+  EXPECT_EQ(ReadFile("write_read-head"), "");
+  // The file message covers the count written at column 40 before it.
+  EXPECT_EQ(con.RowText(23, 2, 78), kFileMessage + std::string(2, ' '));
+  EXPECT_EQ(std::string(kFileMessage).size(), 76u);
+  for (const std::string& row : Output(con)) EXPECT_EQ(row, "");
+
+  // No hit: an empty file, and the same message.
+  Run("Haus", true, true);
+  EXPECT_EQ(ReadFile("Haus"), "");
+  EXPECT_EQ(access("Haus", F_OK), 0);
+  EXPECT_EQ(Info(), RTrim(kFileMessage));
+}
+
+TEST_F(SearchTest, EmptyWordInFileModeGoesToStandardOutput) {
+  WriteFile("dict.txt", Lines({"a=b", "c=d"}));
+  ::testing::internal::CaptureStdout();
+  Run("", false, true);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a=b\r\nc=d\r\n");
+  EXPECT_EQ(Info(), RTrim(kFileMessage));
+}
+
+TEST_F(SearchTest, HitFileThatCannotBeCreatedEndsTheProgramWithTheBox) {
+  WriteFile("dict.txt", Lines({"Haus=house"}));
+  con.Put(2, 10, "old text", 0x1F);
+  try {
+    Run("Haus/", true, true);
+    FAIL() << "the pass did not end the program";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.Code, 0);
+    EXPECT_FALSE(e.RunError);
+  }
+  EXPECT_SCREEN(con, {2, 5,
+                      {"╔══════════════════════════════════════════════╗",
+                       "║ Die Datei konnte nicht geschrieben werden !! ║",
+                       "╚══════════════════════════════════════════════╝",
+                       "                                                "}});
+  EXPECT_EQ(RTrim(con.RowText(10, 2, 78)), "");
+  EXPECT_EQ(LookupReader.BufferSize, 0) << "the dictionary stays open";
+}
+
+TEST_F(SearchTest, FailingWritesIntoTheHitFileEndInARunTimeError) {
+  // The hit file name leads to a device that is always full. With 43 hits
+  // the text file's buffer is written during the pass, with one hit only
+  // when the file is closed.
+  for (int hits : {100, 1}) {
+    WriteFile("dict.txt", Lines(Numbered(hits, "Fehler")));
+    unlink("Fehler");
+    ASSERT_EQ(symlink("/dev/full", "Fehler"), 0);
+    ::testing::internal::CaptureStdout();
+    try {
+      Run("Fehler", true, true);
+      ::testing::internal::GetCapturedStdout();
+      FAIL() << "the write error went unnoticed with " << hits << " hits";
+    } catch (const ProgramEnded& e) {
+      std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(e.Code, 101);
+      EXPECT_TRUE(e.RunError);
+      EXPECT_EQ(out.rfind("Runtime error 101 at ", 0), 0u) << out;
+    }
+    LookupReader.Close();
+  }
+}
+
+TEST_F(SearchTest, MissingDictionary) {
+  Run("Haus", true, false, "fehlt.txt");
+  EXPECT_EQ(Info(), std::string("  Datei nicht gefunden.") +
+                        std::string(41 - 23, ' ') + kNoMatch);
+  Run("Haus", true, false, "nirgends/fehlt.txt");
+  EXPECT_EQ(Info().substr(0, 25), "  Suchweg nicht gefunden.");
+}
+
+TEST_F(SearchTest, IoErrorTexts) {
+  struct { Status code; const char* text; } cases[] = {
+      {0, ""},
+      {2, "Datei nicht gefunden."},
+      {3, "Suchweg nicht gefunden."},
+      {4, "Zuviele Dateien geöffnet."},
+      {5, "Dateizugriff verweigert."},
+      {6, "Unzulässige Dateibehandlung."},
+      {100, "Leseversuch vor dem Dateiende."},
+      {101, "Disketten- oder Festplattenschreibfehler."},
+      {102, "Datei nicht zugewiesen."},
+      {103, "Datei nicht geöffnet."},
+      {104, "Datei nicht geöffnet für Eingabe."},
+      {-1, "Dateiende."},
+      {12, "IOerror 12"},
+      {-2, "IOerror -2"},
+      {200, "IOerror 200"},
+  };
+  for (const auto& c : cases) {
+    SelectWindow(3, true);
+    con.GotoXY(10, 1);  // the text starts at the window's first cell
+    ShowIoErrorText(c.code);
+    EXPECT_EQ(Info(), RTrim("  " + testcon::Utf8ToCp437(c.text))) << c.code;
+    EXPECT_EQ(con.WhereX(), 3 + testcon::Utf8ToCp437(c.text).size());
+  }
+}
+
+TEST_F(SearchTest, LongLinesAreComparedAndWrittenWithTheirFirst80Characters) {
+  std::string pad78(78, '.');
+  std::vector<std::string> lines = {
+      pad78 + "xy" + "tail",        // xy ends at character 80: a hit
+      pad78 + "-xy",                // xy at characters 80-81: none
+      std::string(300, 'z') + "xy",  // beyond 255 as well
+      "xy",
+  };
+  WriteFile("dict.txt", Lines(lines));
+  Run("xy", false, true);
+  EXPECT_EQ(ReadFile("xy"), Lines({pad78 + "xy", "xy"}));
+}
+
+TEST_F(SearchTest, CountCoversEveryEntryOfALargeFile) {
+  // Several reader blocks, one hit in the last line (no line end, a
+  // Ctrl-Z after it), LF-only stretches that count as one entry each.
+  std::string text;
+  int entries = 0;
+  for (int i = 0; i < 3000; ++i, ++entries)
+    text += "entry_" + std::to_string(i) + "=Eintrag " + std::to_string(i) +
+            (i % 500 == 7 ? "\nlf\nonly" : "") + "\r\n";
+  text += "Zielwort=target";
+  ++entries;
+  WriteFile("dict.txt", text + "\x1A");
+  ASSERT_GT(text.size(), 3u * ReaderBufferSize);
+  for (bool eng : {true, false}) {
+    Run(eng ? "Zielwort" : "target", eng, true);
+    EXPECT_EQ(ReadFile(eng ? "Zielwort" : "target"), "Zielwort=target\r\n");
+    SelectWindow(3, true);
+    Run(eng ? "Zielwort" : "target", eng, false);
+    EXPECT_EQ(Info(), std::string(39, ' ') + std::to_string(entries) +
+                          " Begriffe wurden durchsucht.")
+        << (eng ? "Eng" : "All");
+  }
+}
+
+TEST_F(SearchTest, SearchTime) {
+  WriteFile("dict.txt", Lines({"a=b"}));
+  struct {
+    uint8_t h, m, s, hs;  // time of day after the pass started at 23:59:58.50
+    const char* text;
+  } cases[] = {
+      {23, 59, 58, 50, ""},
+      {23, 59, 59, 0, "Suchzeit:   0.50s"},
+      {0, 0, 10, 84, "Suchzeit:  12.34s"},
+  };
+  for (const auto& c : cases) {
+    con.SetTime(23, 59, 58, 50);
+    Run("a", true, false);
+    con.SetTime(c.h, c.m, c.s, c.hs);
+    SelectWindow(3, true);
+    ShowSearchTime();
+    EXPECT_EQ(Info(), c.text);
+  }
+}
+
+// ---- The bulk skipping against a line-by-line pass -------------------------
+
+struct PassResult {
+  std::vector<std::pair<uint32_t, std::string>> Hits;  // entry number, line
+  uint32_t Entries = 0;
+  bool operator==(const PassResult& o) const {
+    return Hits == o.Hits && Entries == o.Entries;
+  }
+};
+
+PassResult Scan(const std::string& name, uint16_t size, const std::string& word,
+                bool eng, bool skip) {
+  std::vector<uint8_t> buffer(size);  // exact size: overreads show up
+  LineReader reader;
+  reader.Init();
+  PassResult r;
+  if (reader.Open(StrRef(name.c_str()), size, buffer.data()) != 0) return r;
+  StrRef w(word.data(), word.size());
+  LineString line;
+  for (;;) {
+    if (skip) r.Entries += SkipNonMatchingLines(reader, w, eng);
+    if (reader.ReadLine(line) != 0) break;
+    ++r.Entries;
+    StrRef current(line.Text, line.Len > 80 ? 80 : line.Len);
+    if (LineMatches(current, w, eng))
+      r.Hits.emplace_back(r.Entries, std::string(current.Ptr, current.Len));
+  }
+  reader.Close();
+  return r;
+}
+
+TEST_F(SearchTest, SkippingLinesChangesNoResult) {
+  std::mt19937 rng(4711);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const std::string alphabet = "aaaabbbcc\r\r\n\n\x1A";
+  const std::vector<std::string> words = {"a", "ab", "ba", "cab", "abca",
+                                          "c\n", "\nc", "b\ra", "aaaaaaaaa"};
+  const uint16_t sizes[] = {2, 3, 16, 17, 64, 20480};
+  for (int f = 0; f < 60; ++f) {
+    std::string text;
+    int lines = 1 + pick(25);
+    for (int l = 0; l < lines; ++l) {
+      int len = pick(10) == 0 ? 70 + pick(200) : pick(12);
+      for (int i = 0; i < len; ++i) text += alphabet[size_t(pick(int(alphabet.size())))];
+      text += pick(5) == 0 ? "\r" : pick(6) == 0 ? "\n" : "\r\n";
+    }
+    if (pick(3) == 0) text.pop_back();
+    if (pick(4) == 0) text += '\x1A';
+    WriteFile("gen.txt", text);
+    for (uint16_t size : sizes)
+      for (const std::string& word : words)
+        for (bool eng : {true, false}) {
+          PassResult plain = Scan("gen.txt", size, word, eng, false);
+          PassResult fast = Scan("gen.txt", size, word, eng, true);
+          ASSERT_TRUE(plain == fast)
+              << "file " << f << ", buffer " << size << ", word \"" << word
+              << "\", " << (eng ? "Eng" : "All") << ": " << plain.Entries
+              << " entries and " << plain.Hits.size() << " hits, skipping gives "
+              << fast.Entries << " and " << fast.Hits.size();
+        }
+  }
+}
+
+TEST_F(SearchTest, SkippingStopsAtTheFirstPossibleHit) {
+  // Dictionary-like text in one buffer: the scan must consume exactly the
+  // lines before the hit, whatever the alignment of the hit in the buffer.
+  for (int shift = 0; shift < 40; ++shift) {
+    std::string text(size_t(shift), 'q');
+    text += "\r\n";
+    for (int i = 0; i < 50; ++i) text += "filler_" + std::to_string(i) + "=Wort/\r\n";
+    size_t hitAt = text.size();
+    text += "Xylofon=xylophone\r\nrest=Rest\r\n";
+    WriteFile("dict.txt", text);
+    for (bool eng : {true, false}) {
+      std::vector<uint8_t> buffer(ReaderBufferSize);
+      LineReader reader;
+      reader.Init();
+      ASSERT_EQ(reader.Open("dict.txt", ReaderBufferSize, buffer.data()), 0);
+      LineString line;
+      ASSERT_EQ(reader.ReadLine(line), 0);  // fills the buffer
+      uint16_t skipped = SkipNonMatchingLines(reader, eng ? "Xylo" : "lofon", eng);
+      EXPECT_EQ(skipped, 50) << shift;
+      // The hit's line starts with the LF of the line end before it.
+      EXPECT_EQ(reader.Next, hitAt - 1) << shift;
+      // Nothing to find: everything up to the last CR goes.
+      EXPECT_EQ(SkipNonMatchingLines(reader, "Zebra", eng), 2);
+      EXPECT_EQ(reader.Remaining, 1);
+      reader.Close();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zem
