@@ -1,5 +1,6 @@
 # The DOS programs: the host g++ in 16-bit real-mode code (-m16), GNU as for
-# the entry code, GNU ld with our linker script producing flat .COM files.
+# the entry code, GNU ld with our linker script (to ELF, so that unused
+# sections are dropped), objcopy to the flat .COM file.
 set(DOS_CXX ${CMAKE_CXX_COMPILER})
 set(DOS_CXXFLAGS -m16 -march=i386 -mtune=i386 -Os -ffreestanding -fno-exceptions
   -fno-rtti -fno-pic -fno-pie -fno-threadsafe-statics -fno-asynchronous-unwind-tables
@@ -36,8 +37,9 @@ function(dos_program name)
     list(APPEND objs ${obj})
   endforeach()
   add_custom_command(OUTPUT ${DOS_OUT}/${name}
-    COMMAND ld -m elf_i386 --gc-sections -T ${DOS_LDSCRIPT}
-      -Map ${DOS_OUT}/${name}.map -o ${DOS_OUT}/${name} ${objs}
+    COMMAND ld -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_LDSCRIPT}
+      -Map ${DOS_OUT}/${name}.map -o ${DOS_OUT}/obj/${name}.elf ${objs}
+    COMMAND objcopy -O binary ${DOS_OUT}/obj/${name}.elf ${DOS_OUT}/${name}
     DEPENDS ${objs} ${DOS_LDSCRIPT}
     COMMENT "Linking ${name}"
     VERBATIM)
@@ -51,6 +53,7 @@ dos_program(ZEM.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${ZEM_STANDAL
 file(GLOB DOS_RESIDENT_ASM CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
 dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES}
+  ${CMAKE_SOURCE_DIR}/standalone/cycle.cpp
   ${ZEM_RESIDENT_FRONTEND_SOURCES} ${ZEM_RESIDENT_LAYER_SOURCES} ${DOS_RESIDENT_ASM})
 
 # Small DOS programs used by the DOSBox tests: one .COM per file in
@@ -97,8 +100,9 @@ foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER}
   endif()
 endforeach()
 add_custom_command(OUTPUT ${DOS_OUT}/TSRXMS.COM
-  COMMAND ld -m elf_i386 --gc-sections -T ${DOS_LDSCRIPT}
-    -Map ${DOS_OUT}/TSRXMS.COM.map -o ${DOS_OUT}/TSRXMS.COM ${xms_objs} ${xms_stores}
+  COMMAND ld -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_LDSCRIPT}
+    -Map ${DOS_OUT}/TSRXMS.COM.map -o ${DOS_OUT}/obj/TSRXMS.COM.elf ${xms_objs} ${xms_stores}
+  COMMAND objcopy -O binary ${DOS_OUT}/obj/TSRXMS.COM.elf ${DOS_OUT}/TSRXMS.COM
   DEPENDS ${xms_objs} ${xms_stores} ${DOS_LDSCRIPT}
   COMMENT "Linking TSRXMS.COM"
   VERBATIM)

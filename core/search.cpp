@@ -23,6 +23,8 @@ static uint8_t HostReaderBuffer[ReaderBufferSize];
 ReaderMemory ReaderBuffer = HostReaderBuffer;
 #endif
 
+bool HitFileBoxPadded = false;
+
 void SearchStart() {
   LookupReader.Init();
 #ifdef ZEM_DOS
@@ -487,17 +489,20 @@ namespace {
 
 [[noreturn]] void HitFileFailed() {
   Console().ClearWindow();
-  char rule[48];
+  char rule[49];
   for (uint8_t i = 1; i <= 46; ++i) rule[i] = '\xCD';
+  rule[48] = ' ';
+  const uint16_t width = HitFileBoxPadded ? 49 : 48;
   rule[0] = '\xC9';
   rule[47] = '\xBB';
-  Console().WriteText(rule, 48);
+  Console().WriteText(rule, width);
   Console().LineEnd();
-  Write("\xBA Die Datei konnte nicht geschrieben werden !! \xBA");
+  Write(HitFileBoxPadded ? StrRef("\xBA Die Datei konnte nicht geschrieben werden !! \xBA ")
+                         : StrRef("\xBA Die Datei konnte nicht geschrieben werden !! \xBA"));
   Console().LineEnd();
   rule[0] = '\xC8';
   rule[47] = '\xBC';
-  Console().WriteText(rule, 48);
+  Console().WriteText(rule, width);
   Console().LineEnd();
   LookupReader.Close();
   Halt(0);

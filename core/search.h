@@ -26,6 +26,10 @@ extern ReaderMemory ReaderBuffer;
 // with the heap message when there is no room for the buffer.
 void SearchStart();
 
+// The resident edition ends each line of the "cannot write the hit file"
+// box with one blank.
+extern bool HitFileBoxPadded;
+
 // Runs one pass over the dictionary file path. Needs the look-up screen's
 // windows opened. Ends the program (exit code 0) after a framed message
 // when the hit file cannot be created; a failing write into the hit file

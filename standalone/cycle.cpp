@@ -9,18 +9,28 @@ namespace zem {
 const char kMakerLine[] =
     "ZEM Online-W\x94rterbuch Englisch/Deutsch  -  vom ZEM-Projekt, 2026";
 
+namespace {
+// zem asks for the path in a window of its own.
+void AskPathInWindow() {
+  ShortString<79> path = AskFilePath(20, 6, 40, kFieldText,
+                                     "[ W\x94rterbuchpfad/Datei ]",
+                                     Lookup.DictionaryPath);
+  Lookup.DictionaryPath.Assign(path);
+}
+}  // namespace
+
 const CycleProfile StandaloneProfile = {
     "[ ZEM TSR 5.0a ]",
     "[ Hinweise / Informationen ]",
     50,
     false,
     true,
-    false,
+    AskPathInWindow,
     true,
     "                   Haus/     : Findet garantiert das dt. Einzelwort Haus  ",
 };
 
-const CycleProfile* Profile = &StandaloneProfile;
+const CycleProfile* Profile = nullptr;
 
 namespace {
 
@@ -134,19 +144,7 @@ void AskSearchWord() {
     s.LastKey = ending;
     s.SearchWord.Assign(word);
 
-    if (s.LastKey == key::F2) {
-      if (Profile->PathInInputField) {
-        KeyCode ignored = 0;
-        ShortString<79> path =
-            EditField(3, 1, 40, kFieldText, true, true, true, " Datei    : ",
-                      s.DictionaryPath, "", ignored);
-        s.DictionaryPath.Assign(path);
-      } else {
-        ShortString<79> path = AskFilePath(
-            20, 6, 40, kFieldText, "[ W\x94rterbuchpfad/Datei ]", s.DictionaryPath);
-        s.DictionaryPath.Assign(path);
-      }
-    }
+    if (s.LastKey == key::F2) Profile->ChangePath();
     if (s.LastKey == key::F1) ShowKeyReference();
     if (s.LastKey == key::Esc) s.SearchWord.Clear();
   } while (s.LastKey != key::Enter);

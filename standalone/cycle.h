@@ -14,13 +14,13 @@ struct CycleProfile {
   uint8_t FieldLength;    // maximum length of the search word
   bool FieldNoAutoExit;   // true: a full field does not start the search
   bool SecondInverse;     // InverseColours again after the indicators
-  bool PathInInputField;  // F2 edits the path in the InputWindow itself
+  void (*ChangePath)();   // F2: asks for a new DictionaryPath
   bool SlashHint;         // the reference line about "/"
   StrRef HausHint;        // the reference example line for "Haus/"
 };
 
 extern const CycleProfile StandaloneProfile;
-// The profile the cycle runs with; zem's by default.
+// The profile the cycle runs with; the program sets it before the cycle.
 extern const CycleProfile* Profile;
 
 // The line naming the maker, on row 25.

@@ -13,6 +13,7 @@ void ProgramMain() {
   ConfigEdition = Edition::Standalone;
   ReadConfiguration();
   Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);
+  Profile = &StandaloneProfile;
   LookupCycle();
   ShowCursor();
   SetColours(15, 0, true);

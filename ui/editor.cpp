@@ -3,11 +3,12 @@
 #include "platform/platform.h"
 #include "ui/console.h"
 #include "ui/format.h"
-#include "ui/help.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
 namespace zem {
+
+void (*FieldHelpHook)() = nullptr;
 
 namespace {
 
@@ -78,24 +79,12 @@ bool CheckContent(uint8_t kind, ShortString<79>& text) {
   }
 }
 
+// ALT+H: the field help, when the program started the help viewer.
 void FieldHelp() {
-  // The help screen and a failure box each need a 4000-byte image.
-  if (HeapLargestFree() < 2u * kScreenImageSize) {
+  if (FieldHelpHook)
+    FieldHelpHook();
+  else
     BeepOnce();
-    return;
-  }
-  BeginHelp();
-  if (ShowHelpTopic("HilfeEingabefeld", HelpFile)) {
-    static const char kArrows[4] = {26, 27, 24, 25};
-    for (uint8_t i = 0; i < 4; ++i)
-      WriteAt(3, uint8_t(2 + i), StrRef(&kArrows[i], 1));
-    HideCursor();
-    WaitForKey(key::Esc);
-    ShowCursor();
-  }
-  EndHelp();
-  Console().SetTextColour(CurrentColours.Background);
-  Console().SetBackground(CurrentColours.Text);
 }
 
 }  // namespace

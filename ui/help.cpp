@@ -2,6 +2,9 @@
 
 #include "platform/platform.h"
 #include "ui/console.h"
+#include "ui/editor.h"
+#include "ui/windows.h"
+#include "ui/keys.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -184,7 +187,29 @@ void ShowHelpFailure(uint8_t code) {
   }
 }
 
+// The field help of the input-field editor (ALT+H).
+void ShowFieldHelp() {
+  // The help screen and a failure box each need a 4000-byte image.
+  if (HeapLargestFree() < 2u * kScreenImageSize) {
+    BeepOnce();
+    return;
+  }
+  BeginHelp();
+  if (ShowHelpTopic("HilfeEingabefeld", HelpFile)) {
+    static const char kArrows[4] = {26, 27, 24, 25};
+    for (uint8_t i = 0; i < 4; ++i)
+      WriteAt(3, uint8_t(2 + i), StrRef(&kArrows[i], 1));
+    HideCursor();
+    WaitForKey(key::Esc);
+    ShowCursor();
+  }
+  EndHelp();
+  Console().SetTextColour(CurrentColours.Background);
+  Console().SetBackground(CurrentColours.Text);
+}
+
 void HelpStart() {
+  FieldHelpHook = ShowFieldHelp;
   HelpFileName.Assign("syshelp.Hlp");
   OpenHelpFile(HelpFile, HelpFileName);
   BeginHelp();

@@ -24,13 +24,9 @@ bool Defined(uint8_t number) {
 }
 
 // Captions must leave one frame cell and one blank on each side.
-void FitCaption(ShortString<79>& caption, StrRef text, uint8_t left,
-                uint8_t right) {
+void FitCaption(StrRef& caption, StrRef text, uint8_t left, uint8_t right) {
   text = text.Left(79);
-  if (int(text.Len) > int(right) - int(left) - 3)
-    caption.Clear();
-  else
-    caption.Assign(text);
+  caption = int(text.Len) > int(right) - int(left) - 3 ? StrRef() : text;
 }
 
 }  // namespace

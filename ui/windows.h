@@ -27,8 +27,10 @@ struct WindowEntry {
   uint8_t FrameKind;
   uint8_t TextColour, Background;  // validated
   uint8_t CursorColumn, CursorRow;  // inside the window
-  ShortString<79> Title;  // empty when it did not fit
-  ShortString<79> Footer;
+  // The captions as drawn (empty when they did not fit); they refer to the
+  // caller's text, which the programs keep in static data.
+  StrRef Title;
+  StrRef Footer;
 };
 
 constexpr uint8_t kWindowCount = 25;

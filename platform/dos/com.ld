@@ -1,6 +1,7 @@
-/* Flat .COM image: PSP at 0, start-up block at 100h, then the resident
-   kernel, the swap boundary and everything that may be swapped out. */
-OUTPUT_FORMAT(binary)
+/* Flat .COM image (linked as ELF, then copied out as binary): PSP at 0,
+   start-up block at 100h, then the resident kernel, the swap boundary and
+   everything that may be swapped out. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
