@@ -3,7 +3,7 @@
 # the terminal tests and the DOSBox tests (through CTest).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup-debian.sh
+tools/setup-debian.sh test
 rm -rf build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -1,16 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (only those
-# missing). Runs apt-get through sudo when not root.
+# Installs the Debian packages that are missing for a purpose:
+#   setup-debian.sh run    building and running zem (trans-de-en optional)
+#   setup-debian.sh dos    the same plus DOSBox for the DOS programs
+#   setup-debian.sh test   everything the tests need (the default)
+# Runs apt-get through sudo when not root.
 set -euo pipefail
-packages=(cmake make g++ binutils libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev dosbox xvfb xdotool x11-utils tmux python3 trans-de-en)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+purpose=${1:-test}
+base=(cmake make g++ binutils libncurses-dev)
+case "$purpose" in
+  run) need=("${base[@]}") ;;
+  dos) need=("${base[@]}" dosbox) ;;
+  test) need=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev dosbox xvfb
+              xdotool x11-utils tmux python3 trans-de-en) ;;
+  *) echo "usage: $0 [run|dos|test]" >&2; exit 2 ;;
+esac
+# The full dictionary is welcome for running, but not required.
+optional=()
+[ "$purpose" = test ] || optional=(trans-de-en)
+
+missing() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+mapfile -t lack < <(missing "${need[@]}")
+mapfile -t lack_optional < <(missing "${optional[@]}")
+[ ${#lack[@]} -eq 0 ] && [ ${#lack_optional[@]} -eq 0 ] && exit 0
+
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null && { [ ${#lack[@]} -gt 0 ] || sudo -n true 2>/dev/null; }; then
+    as_root=(sudo)
+  elif [ ${#lack[@]} -eq 0 ]; then
+    exit 0  # only optional packages are missing and we cannot install them
+  else
+    echo "Missing Debian packages (install them as root): ${lack[*]}" >&2
+    exit 1
+  fi
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update
-"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#lack[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${lack[@]}"
+fi
+if [ ${#lack_optional[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${lack_optional[@]}" ||
+    echo "Note: could not install ${lack_optional[*]}; using the sample dictionary." >&2
+fi

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds zem and starts it on the bundled dictionary in this terminal:
+#   ./run.sh        the native zem (needs a terminal of at least 80x25)
+#   ./run.sh dos    the DOS build ZEM.COM in a DOSBox window
+# With Debian's trans-de-en installed (the script installs it where it can),
+# the full converted German-English list is used, else the sample.
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-host}
+tools/setup-debian.sh "$([ "$mode" = dos ] && echo dos || echo run)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target zem dictconv dos_ZEM_COM dos_ZEMTSR_COM >/dev/null
+
+run=build/run
+mkdir -p "$run"
+cp data/syshelp.Hlp data/HANDBUCH.TXT build/dos/ZEM.COM build/dos/ZEMTSR.COM "$run"/
+if [ -r /usr/share/trans/de-en ]; then
+  [ -s "$run/DEEN.DIC" ] || build/tools/dictconv /usr/share/trans/de-en "$run/DEEN.DIC" >/dev/null
+  printf 'DEEN.DIC\r\n' > "$run/ZEM.CFG"
+else
+  cp data/ZEM.DIC data/ZEM.CFG "$run"/
+fi
+
+cd "$run"
+if [ "$mode" = dos ]; then
+  exec dosbox -c "mount c \"$PWD\"" -c "c:" -c "ZEM.COM"
+fi
+exec ../host/zem
