@@ -231,12 +231,24 @@ class Screen:
         for r in range(1, self.rows + 1):
             line = "%2d|%s|" % (r, self.text(r).replace("\0", " "))
             if attrs:
-                line += " " + self.row_attrs(r).hex()
+                line += " " + _rle(self.row_attrs(r))
             out.append(line)
         return "\n".join(out)
 
     def __str__(self):
         return self.dump()
+
+
+def _rle(attrs):
+    """Attributes of a row in short form: "0F*10 4E*70"."""
+    out, i = [], 0
+    while i < len(attrs):
+        j = i
+        while j < len(attrs) and attrs[j] == attrs[i]:
+            j += 1
+        out.append("%02X*%d" % (attrs[i], j - i) if j - i > 1 else "%02X" % attrs[i])
+        i = j
+    return " ".join(out)
 
 
 class Cursor:
@@ -419,6 +431,7 @@ class DosBox:
         self.guest = None       # host address of linear 0
         self.vga = None         # host address of B800:0000
         self.crtc = None        # host address of the CRTC cursor_start register
+        self.crtc_regs = None
         self.window = None
         self._syncs = {}
         self._pending = None    # sync block awaiting release
@@ -458,9 +471,9 @@ class DosBox:
     # ---- starting
     def sync(self, name="end"):
         """Batch line for a meeting point; wait for it with wait_sync(name)."""
-        nonce = secrets.token_hex(4).upper()
+        nonce = "%08d" % secrets.randbelow(10 ** 8)
         self._syncs[name] = nonce
-        return "SYNC.COM " + nonce
+        return "C:\\SYNC.COM " + nonce
 
     def start(self, batch, timeout=DEFAULT_TIMEOUT):
         """Start DOSBox running batch (str or list of lines) as C:\\TEST.BAT,
@@ -475,7 +488,7 @@ class DosBox:
         with open(self.path("TEST.BAT"), "wb") as f:
             f.write(cp437("\r\n".join(lines) + "\r\n"))
         shutil.copyfile(sync_com(), self.path("SYNC.COM"))
-        calib = secrets.token_hex(4).upper()
+        calib = "%08d" % secrets.randbelow(10 ** 8)
         conf = []
         for sect, vals in self.conf.items():
             conf.append("[%s]" % sect)
@@ -554,7 +567,8 @@ class DosBox:
             if hits:
                 return hits[0]
             if time.time() > deadline:
-                raise HarnessError("sync block %s (state %d) not seen" % (nonce, state))
+                raise HarnessError("sync block %s (state %d) not seen; screen:\n%s" % (
+                    nonce, state, self.screen().dump() if self.crtc_regs else "?"))
             time.sleep(0.02)
 
     def _calibrate(self, nonce, deadline):

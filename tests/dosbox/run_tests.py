@@ -22,9 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RESULT_TAG = "@@ZEM-DOSBOX-RESULT@@ "
 
 
-def worker(test_id, verbose):
+def worker(test_ids, verbose):
     sys.path.insert(0, HERE)
-    suite = unittest.defaultTestLoader.loadTestsFromName(test_id)
+    suite = unittest.defaultTestLoader.loadTestsFromNames(test_ids.split(","))
     res = unittest.TextTestRunner(stream=sys.stdout, verbosity=2 if verbose else 1).run(suite)
     sys.stdout.flush()
     print(RESULT_TAG + json.dumps({
@@ -35,9 +35,12 @@ def worker(test_id, verbose):
 
 
 def discover(pattern):
+    """Work items: one per test class ("module.Class", or with a pattern the
+    matching test ids of that class joined by commas)."""
     sys.path.insert(0, HERE)
     suite = unittest.defaultTestLoader.discover(HERE, pattern="test_*.py", top_level_dir=HERE)
     classes = []
+    picked = {}
 
     def walk(s):
         for t in s:
@@ -52,7 +55,10 @@ def discover(pattern):
                     continue
                 if cid not in classes:
                     classes.append(cid)
+                picked.setdefault(cid, []).append(t.id())
     walk(suite)
+    if pattern:
+        return [",".join(picked[c]) if c in picked else c for c in classes]
     return classes
 
 
@@ -110,14 +116,15 @@ def main():
                 else:
                     lines.append(line)
             ok = result is not None and p.returncode == 0
+            label = cid if "," not in cid else cid.split(",")[0].rsplit(".", 1)[0]
             if result:
                 status = "ok" if ok else "FAILED"
-                print("%-60s %3d tests %5.1f s  %s" % (cid, result["run"], secs, status))
+                print("%-60s %3d tests %5.1f s  %s" % (label, result["run"], secs, status))
                 for k in totals:
                     totals[k] += result[k]
                 skips += result["skips"]
             else:
-                print("%-60s could not run" % cid)
+                print("%-60s could not run" % label)
                 broken.append(cid)
             if not ok or args.verbose:
                 print("\n".join("    " + l for l in lines))

@@ -1,15 +1,16 @@
 # SYNC.COM: a meeting point between a DOS batch file and the test harness.
 #
-#   SYNC <nonce>    publish a sync block in memory and wait until the harness
-#                   releases it; the block carries the exit code of the program
-#                   that ran before (DOS function 4Dh).  Ends with that code,
-#                   so IF ERRORLEVEL after it still sees the program's code.
-#   SYNC C<nonce>   calibration run: additionally writes a marker into the text
-#                   screen and programs the CRT controller's cursor and start-
-#                   address registers with two known value sets, one per release, so
-#                   that the
-#                   harness can find DOSBox's video memory and CRTC registers.
-#                   Sets video mode 3 afterwards (clears the screen).
+#   SYNC <nonce>    publish a sync block in memory and wait until the
+#                   harness releases it; the block carries the exit code of
+#                   the program that ran before (DOS function 4Dh).  Ends
+#                   with that code, so IF ERRORLEVEL after it still sees the
+#                   program's code.  The nonce is 8 digits (never "C").
+#   SYNC C<nonce>   calibration run: additionally writes a marker into the
+#                   text screen and programs the CRT controller's cursor and
+#                   start-address registers with two known value sets, one
+#                   per release, so that the harness can find DOSBox's video
+#                   memory and CRTC registers.  Sets video mode 3 afterwards
+#                   (clears the screen).
 #
 # The program hooks no interrupt and stays in memory only while it waits.
 # The signature is built at run time so that no copy of it lies in the file.
