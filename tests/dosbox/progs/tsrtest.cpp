@@ -2,9 +2,12 @@
 //                       TSRTEST) with ALT+TAB as hot key and goes resident.
 // TSRTEST /U [NAME]     removes the installed copy NAME.
 // TSRTEST /F NAME       tells whether NAME is installed and lists the chain.
+// TSRTEST /S [NAME]     shows the store of the installed copy: "store 1" EMS,
+//                       "store 2" XMS, "store 3" disk.
 // The pop-up marks row 1 with "TSRPOP <count>", waits for a key and puts the
 // screen and cursor back; the key Q ends the program inside the pop-up.
 #include "platform/dos/dos.h"
+#include "resident/kernel/kernel_layout.h"
 #include "resident/manager/manager.h"
 
 namespace zem {
@@ -111,7 +114,8 @@ void ProgramMain() {
   Word(t, len, pos, word, 20);
   bool remove = word[0] == '/' && word[1] == 'U';
   bool find = word[0] == '/' && word[1] == 'F';
-  if (remove || find) Word(t, len, pos, word, 20);
+  bool store = word[0] == '/' && word[1] == 'S';
+  if (remove || find || store) Word(t, len, pos, word, 20);
   g_nameLen = word[0] ? StrLen(word) : 7;
   for (int i = 0; i <= g_nameLen; ++i) g_name[i] = word[0] ? word[i] : "TSRTEST"[i];
   StrRef name(g_name, g_nameLen);
@@ -124,6 +128,21 @@ void ProgramMain() {
       return;
     }
     Write(CallRemovalEntry(record) == 1 ? "removed\r\n" : "refused\r\n");
+    return;
+  }
+  if (store) {
+    FarPtr record = FindModule(name);
+    if (!record) {
+      Write("not installed\r\n");
+      return;
+    }
+    ModuleRecord rec;
+    FarRead(&rec, record, sizeof rec);
+    uint16_t flags;
+    FarRead(&flags, MakeFar(rec.Owner.Seg, uint16_t(rec.Owner.Off + KD_KernelFlags)), 2);
+    Write("store ");
+    WriteNumber(flags & KF_EMS ? 1 : flags & KF_XMS ? 2 : 3);
+    Write("\r\n");
     return;
   }
   if (find) {
@@ -141,9 +160,6 @@ void ProgramMain() {
   }
   EnablePopups();
   RegisterModule(name, RemovalProcedure);
-  Write("resident: ");
-  WriteNumber(Kd.KernelFlags & KF_EMS ? 1 : Kd.KernelFlags & KF_XMS ? 2 : 3);
-  Write("\r\n");
   StayResident(ProgramParagraphs(), 0, "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$", true);
   Write("not resident\r\n");
 }

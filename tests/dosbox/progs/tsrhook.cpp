@@ -1,0 +1,54 @@
+// TSRHOOK NN: a later resident program for the removal tests. It hooks
+// interrupt NN (hex) with a far jump to the previous handler, kept in its
+// PSP, and stays resident with the PSP only.
+// TSRHOOK /U NN: takes that hook away again and frees the program.
+#include "platform/dos/dos.h"
+
+namespace zem {
+
+namespace {
+uint8_t Hex(char c) {
+  if (c >= '0' && c <= '9') return uint8_t(c - '0');
+  return uint8_t((c | 0x20) - 'a' + 10);
+}
+}  // namespace
+
+void ProgramMain() {
+  char tail[128];
+  FarRead(tail, MakeFar(PspSegment(), 0x80), 128);
+  int i = 1;
+  while (tail[i] == ' ') ++i;
+  bool remove = tail[i] == '/';
+  if (remove) {
+    i += 2;
+    while (tail[i] == ' ') ++i;
+  }
+  uint8_t vector = uint8_t(Hex(tail[i]) << 4 | Hex(tail[i + 1]));
+  if (remove) {
+    FarPtr v = GetVector(vector);
+    uint16_t seg = FarSeg(v), off = FarOff(v);
+    if (PeekB(seg, off) != 0xEA) {
+      DosWriteZ("not hooked\r\n");
+      return;
+    }
+    SetVector(vector, MakeFar(PeekW(seg, uint16_t(off + 3)), PeekW(seg, uint16_t(off + 1))));
+    uint16_t env = PeekW(seg, 0x2C);
+    if (env) DosFree(env);
+    DosFree(seg);
+    DosWriteZ("unhooked\r\n");
+    return;
+  }
+  uint16_t psp = PspSegment();
+  FarPtr old = GetVector(vector);
+  PokeB(psp, 0x5C, 0xEA);
+  PokeW(psp, 0x5D, FarOff(old));
+  PokeW(psp, 0x5F, FarSeg(old));
+  SetVector(vector, MakeFar(psp, 0x5C));
+  DosWriteZ("hooked\r\n");
+  Regs r = NewRegs();
+  r.eax = 0x3100;
+  r.edx = 0x10;
+  Intr(0x21, r);
+}
+
+}  // namespace zem

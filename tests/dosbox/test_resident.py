@@ -1,0 +1,233 @@
+"""The resident layer in DOSBox: TSRTEST.COM (kernel + manager with a small
+pop-up that writes "TSRPOP n" on row 1, waits for a key and puts the screen
+back) over TSRWAIT.COM, a program waiting for keys, and at the DOS prompt.
+Keys are real key events; ALT+TAB is the hot key."""
+import os
+import time
+
+import harness as H
+
+EMS, DISK, XMS = "1", "3", "2"      # what TSRTEST /S prints after "store "
+IMAGE, TEMP = "ZEMTSR1.$$$", "ZEMTSR2.$$$"
+
+
+def free_paragraphs(box):
+    return sum(m["size"] for m in box.mcb_chain() if m["owner"] == 0)
+
+
+def report(box):
+    text = box.read_file("TSRWAIT.OUT").decode("latin1")
+    return dict(line.split(" ", 1) for line in text.strip().split("\r\n"))
+
+
+class ResidentCase(H.DosBoxTestCase):
+    PROGRAMS = ("TSRTEST.COM", "TSRWAIT.COM", "TSRHOOK.COM")
+
+    def setUp(self):
+        H.require_programs(self, *self.PROGRAMS)
+
+    def popup(self, box, count, screen=None, cursor=None):
+        """ALT+TAB: the pop-up marks row 1; a key closes it and the screen
+        and cursor are as before."""
+        screen = screen or box.screen_raw()
+        cursor = cursor or box.cursor()
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP %d" % count, row=1, col=1, timeout=10)
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10,
+                       "the screen of before pop-up %d" % count)
+        self.assertEqual(repr(box.cursor()), repr(cursor))
+
+    def command(self, box, line):
+        """Types a command line at the DOS prompt."""
+        box.type(line)
+        box.keys("Return")
+
+    def wait_ready(self, box, n=0):
+        box.wait_text("READY %d" % n, timeout=15)
+        # Give the program time to sit down in its wait.
+        time.sleep(0.2)
+
+
+class PopupAndRestore(ResidentCase):
+    """Twenty pop-ups over a program waiting in function 00h, three over one
+    polling function 01h and one at the DOS prompt leave everything of the
+    interrupted program as it was; removal then frees all memory and the
+    store."""
+
+    def check_store(self, ems, program, store):
+        box = self.box(conf={"dos": {"ems": "true" if ems else "false"}})
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.copy_program(program, "TSRTEST.COM")
+        box.start(["TSRWAIT K", box.sync("base"), "TSRTEST", "TSRTEST /S > S.TXT",
+                   box.sync("inst"),
+                   "TSRWAIT K", box.sync("wait"), "TSRWAIT P", box.sync("poll")])
+        # Without the copy: what TAB and Ctrl+Alt+TAB give the program.
+        self.wait_ready(box)
+        box.keys("Tab", "ctrl+alt+Tab", "Escape")
+        box.wait_sync("base")
+        baseline = report(box)["keys"]
+        free_before = free_paragraphs(box)
+
+        self.assertEqual(box.wait_sync("inst"), 0)
+        self.assertEqual(box.read_file("S.TXT"), b"store " + store.encode() + b"\r\n")
+        self.assertFalse(box.exists(TEMP))
+        self.assertEqual(box.exists(IMAGE), store == DISK)
+
+        self.wait_ready(box)
+        screen, cursor = box.screen_raw(), box.cursor()
+        for n in range(1, 21):
+            self.popup(box, n, screen, cursor)
+            if store == DISK:
+                self.assertTrue(box.exists(IMAGE))
+                self.assertFalse(box.exists(TEMP))
+        box.keys("Tab", "ctrl+alt+Tab", "Escape")
+        box.wait_sync("wait")
+        r = report(box)
+        self.assertEqual(r["keys"], baseline)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+
+        box.release()
+        self.wait_ready(box)
+        for n in range(21, 24):
+            self.popup(box, n)
+        box.keys("Escape")
+        box.wait_sync("poll")
+        r = report(box)
+        self.assertEqual(r["keys"], "011B")
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+
+        box.release()
+        box.wait_text("C:\\>")
+        time.sleep(0.3)
+        self.popup(box, 24)
+
+        self.command(box, "TSRTEST /U")
+        box.wait_text("removed")
+        self.command(box, box.sync("gone"))
+        box.wait_sync("gone")
+        self.assertEqual(free_paragraphs(box), free_before)
+        self.assertFalse(box.exists(IMAGE))
+        self.assertFalse(box.exists(TEMP))
+        # The hot key now reaches nobody.
+        box.release()
+        box.keys("alt+Tab")
+        time.sleep(0.5)
+        self.assertIsNone(box.screen().find("TSRPOP"))
+
+    def test_ems_store(self):
+        self.check_store(True, "TSRTEST.COM", EMS)
+
+    def test_disk_store(self):
+        self.check_store(False, "TSRTEST.COM", DISK)
+
+    def test_xms_store(self):
+        H.require_programs(self, "TSRXMS.COM")
+        self.check_store(False, "TSRXMS.COM", XMS)
+
+
+class Removal(ResidentCase):
+
+    def test_removal_refused_and_allowed(self):
+        box = self.box()
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start([box.sync("pre"), "TSRTEST", "TSRHOOK 09",
+                   "TSRTEST /U > U1.TXT", "TSRWAIT K", box.sync("wait"),
+                   "TSRHOOK /U 09", "TSRTEST /U > U2.TXT", box.sync("removed"),
+                   "TSRTEST", "TSRHOOK 05", "TSRTEST /U > U3.TXT", box.sync("int05")])
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
+        # Refused: the copy keeps working.
+        self.wait_ready(box)
+        self.assertEqual(box.read_file("U1.TXT"), b"refused\r\n")
+        self.popup(box, 1)
+        box.keys("Escape")
+        box.wait_sync("wait")
+        r = report(box)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+        # Once the later program is gone, removal frees everything.
+        box.wait_sync("removed")
+        self.assertEqual(box.read_file("U2.TXT"), b"removed\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+        # A later hook on INT 05h alone does not stand in the way.
+        box.wait_sync("int05")
+        self.assertEqual(box.read_file("U3.TXT"), b"removed\r\n")
+
+    def test_second_copy_is_found_by_name_through_the_chain(self):
+        box = self.box()
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start([box.sync("pre"), "TSRTEST COPYA", "TSRTEST COPYB",
+                   "TSRTEST /F COPYA > F1.TXT", "TSRTEST /F COPYB > F2.TXT",
+                   "TSRTEST /F COPYC > F3.TXT", "TSRTEST COPYA > AGAIN.TXT",
+                   "TSRTEST /U COPYA > U1.TXT", "TSRTEST /U COPYB > U2.TXT",
+                   "TSRTEST /U COPYA > U3.TXT", "TSRTEST /F COPYA > F4.TXT",
+                   box.sync("end")])
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.wait_sync("end")
+        chain = b"chain: COPYB COPYA\r\n"
+        self.assertEqual(box.read_file("F1.TXT"), b"found\r\n" + chain)
+        self.assertEqual(box.read_file("F2.TXT"), b"found\r\n" + chain)
+        self.assertEqual(box.read_file("F3.TXT"), b"not found\r\n" + chain)
+        self.assertEqual(box.read_file("AGAIN.TXT"), b"already installed\r\n")
+        # The older copy is covered by the newer one's hooks.
+        self.assertEqual(box.read_file("U1.TXT"), b"refused\r\n")
+        self.assertEqual(box.read_file("U2.TXT"), b"removed\r\n")
+        self.assertEqual(box.read_file("U3.TXT"), b"removed\r\n")
+        self.assertEqual(box.read_file("F4.TXT"), b"not found\r\nchain:\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+
+    def test_program_end_inside_the_popup_removes_the_copy(self):
+        box = self.box()
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
+                   "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
+        self.wait_ready(box)
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        box.keys("q")
+        # The interrupted program goes on.
+        time.sleep(0.5)
+        box.keys("Tab", "Escape")
+        box.wait_sync("wait")
+        r = report(box)
+        self.assertEqual(r["keys"], "0F09 011B")
+        self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
+        # The copy's hooks are gone from the vector table it gave back.
+        self.assertEqual(r["vectors"], "0005 0008 0009 0013 0016 0025 0026 0028")
+        box.wait_sync("end")
+        self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+
+
+class DiskStore(ResidentCase):
+
+    def test_deleted_image_file_makes_the_hot_key_only_ring(self):
+        box = self.box(conf={"dos": {"ems": "false"}})
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        self.popup(box, 1)
+        screen = box.screen_raw()
+        os.remove(box.path(IMAGE))
+        box.keys("alt+Tab")
+        time.sleep(1.5)
+        self.assertEqual(box.screen_raw(), screen)
+        box.keys("Tab", "Escape")
+        box.wait_sync("wait")
+        r = report(box)
+        self.assertEqual(r["keys"], "0F09 011B")
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
