@@ -231,3 +231,17 @@ class DiskStore(ResidentCase):
         self.assertEqual(r["keys"], "0F09 011B")
         self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
                          ("ok",) * 5)
+
+    def test_failed_exchange_stops_with_the_fatal_message(self):
+        # A directory in the way of the exchange file: the first write of
+        # the exchange fails after the swap-file check has passed.
+        box = self.box(conf={"dos": {"ems": "false"}})
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start(["TSRTEST", "TSRWAIT K"])
+        self.wait_ready(box)
+        os.mkdir(box.path(TEMP))
+        box.keys("alt+Tab")
+        box.wait_text("Fatal error swapping between file and memory. "
+                      "Restart with <Ctrl>,<Alt><Del>.", row=25, col=3, timeout=10)
+        self.assertIsNone(box.screen().find("TSRPOP"))

@@ -1,0 +1,67 @@
+"""Figures of the resident layer for the README, not tests: run with
+ZEM_BENCH=1. Prints the memory TSRTEST keeps between pop-ups (its memory
+control block, PSP included) with its make-up from the link map, and the
+pop-up latency (ALT+TAB sent to the pop-up's mark on the screen) with the EMS
+and the disk store at a fixed cycles setting."""
+import os
+import re
+import statistics
+import subprocess
+import time
+import unittest
+
+import harness as H
+
+CYCLES = "fixed 20000"
+
+
+@unittest.skipUnless(os.environ.get("ZEM_BENCH"), "benchmark: set ZEM_BENCH=1")
+class ResidentFigures(H.DosBoxTestCase):
+
+    def setUp(self):
+        H.require_programs(self, "TSRTEST.COM", "TSRWAIT.COM")
+
+    def symbols(self):
+        text = open(H.dos_path("TSRTEST.COM.map")).read()
+        out = {}
+        for name in ("__kernel_start", "Ks", "Kd", "SwapRegionStart", "__kernel_end"):
+            m = re.search(r"^\s+0x([0-9a-f]+)\s+(?:%s)\b" % re.escape(name), text, re.M)
+            out[name] = int(m.group(1), 16)
+        m = re.search(r"^ \.kernel\.text\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", text, re.M)
+        return out
+
+    def test_resident_size_and_latency(self):
+        sym = self.symbols()
+        results = {}
+        for ems in ("true", "false"):
+            box = self.box(conf={"dos": {"ems": ems}, "cpu": {"cycles": CYCLES}})
+            box.copy_program("TSRTEST.COM")
+            box.copy_program("TSRWAIT.COM")
+            box.start(["TSRTEST", "TSRWAIT K"])
+            box.wait_text("READY 0", timeout=20)
+            time.sleep(0.5)
+            blocks = [m for m in box.mcb_chain() if m["name"] == "TSRTEST"]
+            paras = blocks[0]["size"]
+            screen = box.screen_raw()
+            times = []
+            for n in range(1, 11):
+                mark = H.cp437("TSRPOP %d" % n)
+                t0 = time.perf_counter()
+                subprocess.run(["xdotool", "key", "alt+Tab"], env=box.env, check=True)
+                while box.screen_raw()[0:2 * len(mark):2] != mark:
+                    pass
+                times.append(time.perf_counter() - t0)
+                box.keys("x")
+                box.wait_until(lambda: box.screen_raw() == screen, 20, "restore")
+            results[ems] = (paras, statistics.median(times), min(times), max(times))
+        paras = results["true"][0]
+        print("\nresident block: %d paragraphs = %d bytes (PSP included)" % (paras, paras * 16))
+        print("  PSP 256, start-up block %d, kernel state+stack %d, KernelData %d, "
+              "kernel code %d, padding %d" % (
+                  sym["__kernel_start"] - 0x100, sym["Kd"] - sym["Ks"],
+                  0x737, sym["__kernel_end"] - sym["Kd"] - 0x737,
+                  sym["SwapRegionStart"] - sym["__kernel_end"]))
+        for ems, name in (("true", "EMS"), ("false", "disk")):
+            p, med, lo, hi = results[ems]
+            print("latency %s (cycles %s): median %.0f ms, min %.0f, max %.0f" % (
+                name, CYCLES, med * 1000, lo * 1000, hi * 1000))
