@@ -211,6 +211,22 @@ class Removal(ResidentCase):
         self.assertEqual(free_paragraphs(box), free_before)
 
 
+class Chaining(ResidentCase):
+
+    def test_hooked_services_return_what_the_previous_handlers_gave(self):
+        H.require_programs(self, "TSRINT.COM")
+        box = self.box()
+        for p in self.PROGRAMS + ("TSRINT.COM",):
+            box.copy_program(p)
+        box.start(["TSRINT > BEFORE.TXT", "TSRTEST", "TSRINT > AFTER.TXT",
+                   box.sync("end")])
+        box.wait_sync("end")
+        before = box.read_file("BEFORE.TXT")
+        # INT 25h leaves the caller's flags word on the stack.
+        self.assertTrue(before.startswith(b"int25 0002 "), before)
+        self.assertEqual(box.read_file("AFTER.TXT"), before)
+
+
 class DiskStore(ResidentCase):
 
     def test_deleted_image_file_makes_the_hot_key_only_ring(self):
