@@ -44,34 +44,98 @@ Kd:
 # ---- handlers ---------------------------------------------------------------
 	.section .kernel.text, "ax", @progbits
 
-# Calls the previous handler of hook h under its busy bit and returns to the
-# interrupted caller with the flags the previous handler produced. The
-# caller's flags stay on the stack during the call, so the previous handler's
-# IRET, RETF 2 or RETF (INT 25h/26h) all behave as for the caller's own INT.
-.macro	CHAIN h
+# Chaining scheme of the busy-bit handlers: the previous handler is far-called
+# with the caller's flags still on the stack, so its IRET, RETF 2 or RETF
+# (INT 25h/26h) all behave as for the caller's own INT; its flags go back to
+# the caller.
+# The plain busy-bit handlers share BusyEnter and BusyLeave; each passes
+# 4 x its hook index.
+.macro	PLAIN h
 	cli
-	testw	$(1 << \h), %cs:KS(BusyBits)
-	jnz	9f
-	orw	$(1 << \h), %cs:KS(BusyBits)
-	popw	%cs:HOOKRET(\h)
-	popw	%cs:HOOKRET(\h) + 2
+	pushw	$(4 * \h)
+	call	BusyEnter
 	lcallw	*%cs:CHAINV(\h)
 	pushfw
-	cli
-	pushw	%cs:HOOKRET(\h) + 2
-	pushw	%cs:HOOKRET(\h)
-	andw	$~(1 << \h), %cs:KS(BusyBits)
-	iretw
-9:	ljmpw	*%cs:CHAINV(\h)
+	pushw	$(4 * \h)
+	jmp	BusyLeave
 .endm
 
-Int05Handler:	CHAIN	H_05
-Int10Handler:	CHAIN	H_10
-Int13Handler:	CHAIN	H_13
-Int14Handler:	CHAIN	H_14
-Int17Handler:	CHAIN	H_17
-Int25Handler:	CHAIN	H_25
-Int26Handler:	CHAIN	H_26
+Int05Handler:	PLAIN	H_05
+Int10Handler:	PLAIN	H_10
+Int13Handler:	PLAIN	H_13
+Int14Handler:	PLAIN	H_14
+Int17Handler:	PLAIN	H_17
+Int25Handler:	PLAIN	H_25
+Int26Handler:	PLAIN	H_26
+
+# Stack: near return, 4h, caller's IP, CS, flags; interrupts disabled. Sets
+# the busy bit, keeps the caller's return address and returns with only the
+# caller's flags left, for the far call of the previous handler. When the bit
+# is already set it goes straight on to the previous handler instead.
+BusyEnter:
+	pushw	%bp
+	movw	%sp, %bp
+	pushw	%bx
+	pushw	%ax
+	pushw	%cx
+	movw	4(%bp), %bx
+	call	BusyBit
+	testw	%ax, %cs:KS(BusyBits)
+	jnz	1f
+	orw	%ax, %cs:KS(BusyBits)
+	movw	6(%bp), %ax
+	movw	%ax, %cs:HOOKRET(0)(%bx)
+	movw	8(%bp), %ax
+	movw	%ax, %cs:HOOKRET(0) + 2(%bx)
+	movw	2(%bp), %ax
+	movw	%ax, 8(%bp)
+	popw	%cx
+	popw	%ax
+	popw	%bx
+	popw	%bp
+	addw	$6, %sp
+	ret
+1:	movw	%cs:CHAINV(0)(%bx), %ax
+	movw	%ax, 2(%bp)
+	movw	%cs:CHAINV(0) + 2(%bx), %ax
+	movw	%ax, 4(%bp)
+	popw	%cx
+	popw	%ax
+	popw	%bx
+	popw	%bp
+	lretw
+
+# Stack: 4h, the flags the previous handler left. Puts the caller's return
+# address back, clears the busy bit and returns to the caller.
+BusyLeave:
+	cli
+	subw	$2, %sp
+	pushw	%bp
+	movw	%sp, %bp
+	pushw	%bx
+	pushw	%ax
+	pushw	%cx
+	movw	4(%bp), %bx
+	movw	%cs:HOOKRET(0)(%bx), %ax
+	movw	%ax, 2(%bp)
+	movw	%cs:HOOKRET(0) + 2(%bx), %ax
+	movw	%ax, 4(%bp)
+	call	BusyBit
+	notw	%ax
+	andw	%ax, %cs:KS(BusyBits)
+	popw	%cx
+	popw	%ax
+	popw	%bx
+	popw	%bp
+	iretw
+
+# AX = 1 << (BX / 4); clobbers CL.
+BusyBit:
+	movb	%bl, %cl
+	shrb	$2, %cl
+	movw	$1, %ax
+	shlw	%cl, %ax
+	ret
 
 DoNothingHandler:
 	iretw
@@ -108,7 +172,7 @@ KeyboardHandler:
 	testb	%al, %al
 	RESTORE_C
 	jnz	1f
-	CHAIN	H_09
+	PLAIN	H_09
 1:	pushw	%ax
 	inb	$0x61, %al
 	orb	$0x80, %al
