@@ -27,7 +27,6 @@ class ResidentFigures(H.DosBoxTestCase):
         for name in ("__kernel_start", "Ks", "Kd", "SwapRegionStart", "__kernel_end"):
             m = re.search(r"^\s+0x([0-9a-f]+)\s+(?:%s)\b" % re.escape(name), text, re.M)
             out[name] = int(m.group(1), 16)
-        m = re.search(r"^ \.kernel\.text\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", text, re.M)
         return out
 
     def test_resident_size_and_latency(self):
@@ -61,6 +60,11 @@ class ResidentFigures(H.DosBoxTestCase):
                   sym["__kernel_start"] - 0x100, sym["Kd"] - sym["Ks"],
                   0x737, sym["__kernel_end"] - sym["Kd"] - 0x737,
                   sym["SwapRegionStart"] - sym["__kernel_end"]))
+        t0 = time.perf_counter()
+        for _ in range(10):
+            subprocess.run(["xdotool", "key", "shift"], env=box.env, check=True)
+        print("  (one xdotool key call alone takes %.0f ms)" % (
+            (time.perf_counter() - t0) * 100))
         for ems, name in (("true", "EMS"), ("false", "disk")):
             p, med, lo, hi = results[ems]
             print("latency %s (cycles %s): median %.0f ms, min %.0f, max %.0f" % (
