@@ -60,7 +60,8 @@ class PopupAndRestore(ResidentCase):
         for p in self.PROGRAMS:
             box.copy_program(p)
         box.copy_program(program, "TSRTEST.COM")
-        box.start(["TSRWAIT K", box.sync("base"), "TSRTEST", "TSRTEST /S > S.TXT",
+        box.start(["TSRTEST /M > M0.TXT", "TSRWAIT K", box.sync("base"), "TSRTEST",
+                   "TSRTEST /S > S.TXT", "TSRTEST /M > M1.TXT",
                    box.sync("inst"),
                    "TSRWAIT K", box.sync("wait"), "TSRWAIT P", box.sync("poll")])
         # Without the copy: what TAB and Ctrl+Alt+TAB give the program.
@@ -72,6 +73,9 @@ class PopupAndRestore(ResidentCase):
 
         self.assertEqual(box.wait_sync("inst"), 0)
         self.assertEqual(box.read_file("S.TXT"), b"store " + store.encode() + b"\r\n")
+        # The store is taken from expanded or extended memory ...
+        if store != DISK:
+            self.assertNotEqual(box.read_file("M1.TXT"), box.read_file("M0.TXT"))
         self.assertFalse(box.exists(TEMP))
         self.assertEqual(box.exists(IMAGE), store == DISK)
 
@@ -107,8 +111,11 @@ class PopupAndRestore(ResidentCase):
 
         self.command(box, "TSRTEST /U")
         box.wait_text("removed")
+        self.command(box, "TSRTEST /M > M2.TXT")
         self.command(box, box.sync("gone"))
         box.wait_sync("gone")
+        # ... and given back at removal.
+        self.assertEqual(box.read_file("M2.TXT"), box.read_file("M0.TXT"))
         self.assertEqual(free_paragraphs(box), free_before)
         self.assertFalse(box.exists(IMAGE))
         self.assertFalse(box.exists(TEMP))

@@ -2,6 +2,7 @@
 //                       TSRTEST) with ALT+TAB as hot key and goes resident.
 // TSRTEST /U [NAME]     removes the installed copy NAME.
 // TSRTEST /F NAME       tells whether NAME is installed and lists the chain.
+// TSRTEST /M           shows the free EMS pages and XMS kilobytes.
 // TSRTEST /S [NAME]     shows the store of the installed copy: "store 1" EMS,
 //                       "store 2" XMS, "store 3" disk.
 // The pop-up marks row 1 with "TSRPOP <count>", waits for a key and puts the
@@ -9,6 +10,7 @@
 #include "platform/dos/dos.h"
 #include "resident/kernel/kernel_layout.h"
 #include "resident/manager/manager.h"
+#include "resident/manager/manager_sys.h"
 
 namespace zem {
 
@@ -115,6 +117,23 @@ void ProgramMain() {
   bool remove = word[0] == '/' && word[1] == 'U';
   bool find = word[0] == '/' && word[1] == 'F';
   bool store = word[0] == '/' && word[1] == 'S';
+  if (word[0] == '/' && word[1] == 'M') {
+    uint32_t ems = 0;
+    if (Sys().EmsPresent()) {
+      Regs r = NewRegs();
+      r.eax = 0x4200;
+      Intr(0x67, r);
+      ems = r.bx();
+    }
+    uint16_t total = 0, largest = 0;
+    if (Sys().XmsPresent()) Sys().XmsQueryFree(total, largest);
+    Write("ems ");
+    WriteNumber(ems);
+    Write(" xms ");
+    WriteNumber(total);
+    Write("\r\n");
+    return;
+  }
   if (remove || find || store) Word(t, len, pos, word, 20);
   g_nameLen = word[0] ? StrLen(word) : 7;
   for (int i = 0; i <= g_nameLen; ++i) g_name[i] = word[0] ? word[i] : "TSRTEST"[i];
