@@ -1,0 +1,84 @@
+// SRCHBNCH FILE MODE WORD [PASSES]: runs the search pass over FILE PASSES
+// times (default 1) on the look-up screen and writes the BIOS timer ticks it
+// took into SRCHBNCH.OUT ("ticks T passes P"). MODE is two letters: E (the
+// word begins the line) or A (anywhere), then D (hits into the hit file) or
+// M (hits on the screen). With a fixed number of emulated cycles per
+// millisecond the ticks give the emulated instructions per dictionary byte.
+#include "core/lookup.h"
+#include "core/search.h"
+#include "platform/dos/dos.h"
+#include "platform/textfile.h"
+#include "ui/toolkit.h"
+
+namespace zem {
+
+namespace {
+
+void WriteNumber(TextFile& out, uint32_t v) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) out.Write(&digits[--n], 1);
+}
+
+uint8_t Word(const char* tail, uint8_t len, uint8_t& pos, char* out) {
+  while (pos < len && tail[pos] == ' ') ++pos;
+  uint8_t n = 0;
+  while (pos < len && tail[pos] != ' ') out[n++] = tail[pos++];
+  out[n] = 0;
+  return n;
+}
+
+uint32_t Ticks() {
+  uint16_t high, low;
+  do {
+    high = PeekW(0x40, 0x6E);
+    low = PeekW(0x40, 0x6C);
+  } while (high != PeekW(0x40, 0x6E));
+  return (uint32_t(high) << 16) | low;
+}
+
+}  // namespace
+
+void ProgramMain() {
+  char tail[128], name[128], mode[8], word[81], count[8];
+  uint8_t len = CommandTail(tail, sizeof tail), pos = 0;
+  uint8_t n = Word(tail, len, pos, name);
+  Word(tail, len, pos, mode);
+  uint8_t wlen = Word(tail, len, pos, word);
+  uint32_t passes = 0;
+  for (uint8_t i = 0, c = Word(tail, len, pos, count); i < c; ++i)
+    passes = passes * 10 + uint32_t(count[i] - '0');
+  if (passes == 0) passes = 1;
+
+  ToolkitStart();
+  SearchStart();
+  OpenWindow(WindowSpec{2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
+                        "[ Ausgabefenster ]", ""});
+  OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
+                        "[ Hinweise / Informationen ]", ""});
+  Lookup.SearchWord.Assign(StrRef(word, wlen));
+  Lookup.MatchFromLineStart = mode[0] == 'E';
+  Lookup.HitsToFile = mode[1] == 'D';
+
+  uint32_t start = Ticks();
+  while (Ticks() == start) {
+  }
+  start = Ticks();
+  for (uint32_t p = 0; p < passes; ++p) SearchPass(StrRef(name, n));
+  uint32_t ticks = Ticks() - start;
+
+  TextFile out;
+  if (out.Rewrite("SRCHBNCH.OUT") != 0) Halt(2);
+  out.WriteZ("ticks ");
+  WriteNumber(out, ticks);
+  out.WriteZ(" passes ");
+  WriteNumber(out, passes);
+  out.Write("\r\n", 2);
+  out.Close();
+}
+
+}  // namespace zem
