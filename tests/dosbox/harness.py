@@ -134,6 +134,16 @@ def sync_com():
     return asm_program("sync")
 
 
+def _die_with_parent():
+    """preexec_fn: the child gets SIGTERM when the harness process dies, so
+    an aborted test run leaves no dosbox or Xvfb behind."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except Exception:
+        pass
+
+
 # ---------------------------------------------------------------- Xvfb
 
 class _Display:
@@ -151,7 +161,7 @@ class _Display:
             cls._proc = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
                  "-nolisten", "tcp", "-noreset"],
-                pass_fds=(w,), stdin=subprocess.DEVNULL,
+                pass_fds=(w,), stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
             data = b""
@@ -512,7 +522,8 @@ class DosBox:
         self.started_at = time.time()
         self.proc = subprocess.Popen(
             ["dosbox", "-conf", confpath, "-noconsole"], env=env, cwd=self.tmp,
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+            preexec_fn=_die_with_parent)
         deadline = time.time() + timeout
         self._find_guest(deadline)
         self._calibrate(calib, deadline)
