@@ -473,8 +473,15 @@ class PromptKeyFlows(Steps):
         self.wait_prompt(z, "house")
         z.keys("Enter")
         self.assertNoHits(self.wait_question(z), IO_TEXT[2])
-        # The new path stays; ESC in the path window empties it.
+        # The new path stays; the reference page names the path from
+        # ZEM.CFG all the same; ESC in the path window empties the path.
         self.again(z, "house")
+        z.keys("F1")
+        self.wait_output(z, reference_page1("ZEM.DIC"), "first reference page")
+        z.keys("Space")
+        self.wait_output(z, reference_page1("ZEM.DIC") + REFERENCE_PAGE2, "second page")
+        z.keys("Space")
+        self.wait_prompt(z, "house")
         z.keys("F2")
         s = z.wait_text(PATH_TITLE, PATH_TITLE_ROW, PATH_TITLE_COL)
         self.assertEqual(s.text(PATH_FIELD_ROW, PATH_FIELD_COL, 40), "NOFILE.DIC".ljust(40))
