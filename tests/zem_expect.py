@@ -532,9 +532,10 @@ class HitFileFlows(Steps):
         z = self.start(files={"qqq": b"old"})
         self.wait_prompt(z)
         self.to_file_mode(z)
-        # Named after the first 8 characters; an existing file is emptied,
-        # and the message stands also when nothing was found.
-        for word, name in (("write_read-head", "write_re"), ("house", "house"), ("qqq", "qqq")):
+        # Named after the first 8 characters; 43 hits at most and no pauses;
+        # an existing file is emptied, and the message stands also when
+        # nothing was found.
+        for word, name in (("write_read-head", "write_re"), ("a", "a"), ("qqq", "qqq")):
             s = self.search(z, word)
             self.assertIndicators(s, "All", "Dat")
             hits, _ = search(dic, word, False)
