@@ -6,10 +6,17 @@
 #include "platform/posix/terminal.h"
 #include "ui/console.h"
 
+// Standard output goes to the screen at the cursor, as on DOS, instead of
+// behind the terminal's back.
+static void WriteStdoutToConsole(const char* bytes, uint16_t count) {
+  zem::Console().WriteText(bytes, count);
+}
+
 int main(int argc, char** argv) {
   zem::SetHostCommandLine(argc, argv);
   zem::HostBeforeExit = zem::TerminalShutdown;
   zem::SetConsole(zem::TerminalStart());
+  zem::HostStdoutWriter = WriteStdoutToConsole;
   zem::ProgramMain();
   zem::Halt(0);
 }

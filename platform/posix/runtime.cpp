@@ -27,6 +27,7 @@ static void DefaultTerminate(uint8_t code) {
   exit(code);
 }
 void (*HostBeforeExit)() = nullptr;
+void (*HostStdoutWriter)(const char* bytes, uint16_t count) = nullptr;
 void (*HostTerminate)(uint8_t code) = DefaultTerminate;
 
 namespace {
@@ -151,6 +152,11 @@ Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
                  uint16_t& written) {
   written = 0;
   const char* p = static_cast<const char*>(buffer);
+  if (handle == 1 && HostStdoutWriter) {
+    HostStdoutWriter(p, count);
+    written = count;
+    return 0;
+  }
   while (written < count) {
     ssize_t n = write(handle, p + written, count - written);
     if (n < 0) {
@@ -182,6 +188,7 @@ void Halt(uint8_t code) {
     ExitProc = nullptr;
     p();
   }
+  HostStdoutWriter = nullptr;
   if (HostBeforeExit) {
     void (*before)() = HostBeforeExit;
     HostBeforeExit = nullptr;

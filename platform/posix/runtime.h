@@ -5,6 +5,10 @@
 namespace zem {
 // Called by Halt before the program ends (the terminal restores itself).
 extern void (*HostBeforeExit)();
+// Where writes to standard output (handle 1) go while a full-screen console
+// owns the terminal, as DOS sends them to the screen; null: to the real
+// standard output.
+extern void (*HostStdoutWriter)(const char* bytes, uint16_t count);
 // Ends the process; tests replace it with one that throws.
 extern void (*HostTerminate)(uint8_t code);
 // The emulated megabyte behind far pointers on the host.

@@ -218,9 +218,6 @@ class ZemPromptKeys(ZemCase, E.PromptKeyFlows):
 
 class ZemHitFile(ZemCase, E.HitFileFlows):
 
-    # Today the hits are written to the terminal behind the console's back,
-    # and the next round does not repaint what they overwrote.
-    @unittest.expectedFailure
     def test_empty_word_in_file_mode(self):
         self.empty_word_in_file_mode()
 
