@@ -1,0 +1,499 @@
+"""zemtsr on DOS, end to end: ZEMTSR.COM goes resident in DOSBox, real
+ALT+TAB key events pop the look-up up over VICTIM.COM (a text-mode program
+with a known screen and cursor, progs/victim.cpp), over GFX13.COM (mode 13h,
+progs/gfx13.cpp) and over the DOS prompt; the screens are read from the
+guest's video memory, memory from its MCB chain.  The disk-store scenario
+runs on a FAT floppy image mounted as C:, since DOSBox keeps no hidden or
+system attributes on a host folder."""
+import os
+import struct
+import sys
+import time
+
+import harness as H
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import zem_expect as E  # noqa: E402
+
+DIC = E.data_file("ZEM.DIC")
+CFG = E.data_file("ZEM.CFG")
+CHUNK = 12              # keys typed before waiting (BIOS buffer: 15)
+FIELD_LEN = 40          # the resident search-word field
+WORD_40 = E.WORD_50[:FIELD_LEN]
+LABEL_COL = 4           # window column 3
+ATTR_LABEL = 0x7F       # the label on the inverse background, white: no
+                        # second InverseColours after the indicators
+
+INPUT_TITLE = " [ ZEM TSR 5.0a ] "
+INFO_TITLE = "[ Hinweise/Information ]"
+PATH_LABEL = " Datei    : "
+HAUS_HINT = "                   Haus/     : Findet garantiert den dt. Einzelbegriff Haus"
+REFERENCE_PAGE1 = [l for l in E.reference_page1("ZEM.DIC") if not l.startswith("  /  ")]
+REFERENCE_PAGE2 = [HAUS_HINT if l.lstrip().startswith("Haus/") else l for l in E.REFERENCE_PAGE2]
+
+BANNER_TITLE = "[ ZEM TSR 5.0a Online-Wörterbuch ]"
+BANNER_FOOTER = "[ Aktivierung mit <ALT+TAB> ]"
+RESIDENT = "ZEM TSR ist jetzt resident !"
+INSTALLED_BOX = [
+    "╔" + 52 * "═" + "╗",
+    "║  Das ZEM TSR Wörterbuch ist schon installiert !!   ║",
+    "╚" + 52 * "═" + "╝",
+]
+NOT_LOADED_BOX = [
+    "╔" + 44 * "═" + "╗",
+    "║  Das ZEM TSR Wörterbuch ist nicht geladen  ║",
+    "║   ein Entfernen ist somit nicht möglich!   ║",
+    "╚" + 44 * "═" + "╝",
+]
+REMOVED = " ZEM wurde aus dem Speicher entfernt !!"
+NOT_REMOVED = " ZEM kann nicht entfernt werden !"
+# The hit-file box of the resident edition: each line followed by a blank.
+NO_FILE_BOX = [l + " " for l in E.NO_FILE_BOX]
+
+IMAGE, TEMP = "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$"
+HIDDEN_SYSTEM = 0x06
+NOT_FOUND = 255         # FATTR's exit code for a missing file
+
+# VICTIM.COM: cell i holds character (7i + 1) & FFh, attribute (11i + 3) & FFh.
+VICTIM_SCREEN = bytes(b for i in range(2000) for b in ((i * 7 + 1) & 0xFF, (i * 11 + 3) & 0xFF))
+VICTIM_POS, VICTIM_CRTC_POS = (17, 43), (9, 61)
+VICTIM_SHAPE, VICTIM_HIDDEN = (2, 4), (0x20, 0x00)
+TONE_DIVISOR = 1193180 // 100   # 100 Hz on timer channel 2
+
+
+def box_frame(left, right, title, ends):
+    """A frame row of the double-line style with a caption centred as
+    DrawFrame places it."""
+    row = [ends[0]] + ["═"] * (right - left - 1) + [ends[1]]
+    if title:
+        at = (right - left) // 2 - len(title) // 2
+        row[at:at + len(title)] = title
+    return "".join(row)
+
+
+def caption_attrs(caption, left=1, right=40):
+    """Attribute letters of a banner frame row: "w" for the caption."""
+    at = (right - left) // 2 - len(caption) // 2
+    return "y" * at + "w" * len(caption) + "y" * (right - left + 1 - at - len(caption))
+
+
+def banner():
+    """Rows 1-11 of the banner window; "?" stands for the maker's lines."""
+    inside = [""] * 9
+    for i in range(1, 6):
+        inside[i] = "?" * 38
+    start = 5       # WriteCentred(2, 38): column 2 + trunc(18 - 28 / 2) = 6
+    inside[7] = " " * start + RESIDENT + " " * (38 - start - len(RESIDENT))
+    return ([box_frame(1, 40, BANNER_TITLE, "╔╗")]
+            + ["║" + (l or " " * 38) + "║" for l in inside]
+            + [box_frame(1, 40, BANNER_FOOTER, "╚╝")])
+
+
+def fat12_image(files, dirs=()):
+    """A 1.44 MB FAT12 floppy image with files {NAME.EXT: bytes} and empty
+    directories in its root."""
+    nsec = 2880
+    img = bytearray(nsec * 512)
+    bpb = struct.pack("<3s8sHBHBHHBHHHIIBBBI11s8s", b"\xEB\x3C\x90", b"MSDOS5.0", 512, 1, 1, 2,
+                      224, nsec, 0xF0, 9, 18, 2, 0, 0, 0, 0, 0x29, 0x2E5E7512,
+                      b"ZEMTEST    ", b"FAT12   ")
+    img[:len(bpb)] = bpb
+    img[510:512] = b"\x55\xAA"
+    fat = [0xFF0, 0xFFF]
+    root = bytearray()
+    date = (46 << 9) | (1 << 5) | 1
+
+    def entry(name, attr, start, size):
+        base, _, ext = name.upper().partition(".")
+        return struct.pack("<8s3sB10sHHHI", base.encode().ljust(8), ext.encode().ljust(3),
+                           attr, bytes(10), 0, date, start, size)
+
+    def store(data):
+        start = len(fat)
+        n = max(1, (len(data) + 511) // 512)
+        for i in range(n):
+            cluster = len(fat)
+            fat.append(cluster + 1 if i < n - 1 else 0xFFF)
+            off = (33 + cluster - 2) * 512
+            img[off:off + 512] = data[i * 512:(i + 1) * 512].ljust(512, b"\0")
+        return start
+
+    for name, data in files.items():
+        root += entry(name, 0x20, store(data) if data else 0, len(data))
+    for name in dirs:
+        start = len(fat)
+        sub = entry(".", 0x10, start, 0) + entry("..", 0x10, 0, 0)
+        sub = b".".ljust(11) + sub[11:32] + b"..".ljust(11) + sub[43:64]
+        root += entry(name, 0x10, store(sub), 0)
+    packed = bytearray((len(fat) + 1) // 2 * 3)
+    for i, v in enumerate(fat):
+        o = i * 3 // 2
+        if i % 2 == 0:
+            packed[o] |= v & 0xFF
+            packed[o + 1] |= (v >> 8) & 0x0F
+        else:
+            packed[o] |= (v << 4) & 0xF0
+            packed[o + 1] |= (v >> 4) & 0xFF
+    for f in (1, 10):
+        img[f * 512:f * 512 + len(packed)] = packed
+    img[19 * 512:19 * 512 + len(root)] = root
+    return bytes(img)
+
+
+def free_paragraphs(box):
+    return sum(m["size"] for m in box.mcb_chain() if m["owner"] == 0)
+
+
+class TsrCase(H.DosBoxTestCase):
+    PROGRAMS = ("ZEMTSR.COM", "VICTIM.COM")
+
+    def setUp(self):
+        H.require_programs(self, *self.PROGRAMS)
+
+    def session(self, conf=None):
+        """A session with the programs, ZEM.CFG and ZEM.DIC on drive C:."""
+        box = self.box(conf=conf)
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.write_file("ZEM.CFG", CFG)
+        box.write_file("ZEM.DIC", DIC)
+        return box
+
+    # ---- the interrupted program
+    def wait_victim(self, box, crtc=False):
+        """VICTIM.COM has drawn its screen and set its cursor; returns
+        (raw screen, CRTC cursor, BIOS cursor)."""
+        pos = VICTIM_CRTC_POS if crtc else VICTIM_POS
+        box.wait_until(lambda: box.screen_raw() == VICTIM_SCREEN and box.cursor().pos == pos,
+                       what="VICTIM's screen and cursor")
+        time.sleep(0.15)     # into its INT 16h wait
+        return box.screen_raw(), box.cursor(), box.bios_cursor()
+
+    def assertRestored(self, box, before, what):
+        """The screen of before the pop-up, cell by cell, and the cursor as
+        the CRT controller shows it."""
+        screen, cursor = before[0], before[1]
+        try:
+            box.wait_until(lambda: box.screen_raw() == screen, 10, what)
+        except H.HarnessError:
+            now = box.screen_raw()
+            bad = [i // 2 for i in range(4000) if now[i] != screen[i]]
+            self.fail("%s: %d cells differ, first at row %d col %d\n%s" % (
+                what, len(set(bad)), bad[0] // 80 + 1, bad[0] % 80 + 1, box.screen().dump(attrs=True)))
+        self.assertEqual(repr(box.cursor()), repr(cursor), what)
+
+    # ---- the pop-up
+    def field_shows(self, box, word, label=" Suchwort : ", cursor_col=None):
+        s = box.screen()
+        col = E.FIELD_COL + (len(word) if cursor_col is None else cursor_col)
+        return (s.text(E.FIELD_ROW, LABEL_COL, len(label)) == label
+                and s.text(E.FIELD_ROW, E.FIELD_COL, FIELD_LEN + 1) == word.ljust(FIELD_LEN) + " "
+                and s.attr(E.FIELD_ROW, E.FIELD_COL) == E.ATTR_FIELD
+                and s.find(E.QUESTION) is None
+                and box.cursor().pos == (E.FIELD_ROW, col) and s)
+
+    def wait_prompt(self, box, word=""):
+        return box.wait_until(lambda: self.field_shows(box, word),
+                              what="the search-word field with %r" % word)
+
+    def wait_path_field(self, box, path, cursor_col=0):
+        return box.wait_until(lambda: self.field_shows(box, path, PATH_LABEL, cursor_col),
+                              what="the path field with %r" % path)
+
+    def wait_question(self, box):
+        s, _ = box.wait_text(E.QUESTION, row=E.QUESTION_ROW, col=E.QUESTION_COL)
+        return s
+
+    def wait_output(self, box, lines, what):
+        want = E.output_rows(lines)
+        return box.wait_until(lambda: self.output(box.screen()) == want and box.screen(), what=what)
+
+    @staticmethod
+    def output(s):
+        return [s.text(E.OUT_TOP + i, E.OUT_LEFT, E.OUT_WIDTH) for i in range(E.OUT_ROWS)]
+
+    def type_word(self, box, text, before=""):
+        for i in range(0, len(text), CHUNK):
+            box.type(text[i:i + CHUNK])
+            self.wait_prompt(box, before + text[:i + CHUNK])
+
+    def popup(self, box, word=""):
+        """ALT+TAB: the look-up screen of the resident edition with word in
+        its field."""
+        box.keys("alt+Tab")
+        s = self.wait_prompt(box, word)
+        self.assertEqual(s.text(1), box_frame(1, 80, INPUT_TITLE, "╔╗"))
+        self.assertEqual(s.text(22), box_frame(1, 80, INFO_TITLE, "╔╗"))
+        self.assertEqual(s.row_attrs(E.FIELD_ROW)[LABEL_COL - 1:LABEL_COL + 11],
+                         bytes([ATTR_LABEL] * 12), s.dump(attrs=True))
+        return s
+
+    def search_and_quit(self, box, before, what, word="Haus"):
+        """From the prompt holding word: Enter, the hits of an "All" search
+        in ZEM.DIC, N, and the interrupted screen comes back."""
+        box.keys("Return")
+        s = self.wait_question(box)
+        self.assertHits(s, *E.search(DIC, word, False))
+        box.keys("n")
+        self.assertRestored(box, before, what)
+
+    def assertIndicators(self, s, match, target):
+        self.assertEqual(s.text(E.FIELD_ROW, E.MATCH_COL, 3), match)
+        self.assertEqual(s.text(E.FIELD_ROW, E.TARGET_COL, 3), target)
+
+    def assertHits(self, s, hits, searched):
+        self.assertTrue(hits)
+        self.assertEqual(self.output(s), E.output_rows([E.screen_text(h) for h in hits]))
+        self.assertEqual(s.text(E.INFO_ROW, 2, 78), (39 * " " + E.COUNT % searched).ljust(78))
+
+    def assertInfo(self, s, error="", nomatch=True):
+        want = error.ljust(41) + (E.NOMATCH if nomatch else "")
+        self.assertEqual(s.text(E.INFO_ROW, 2, 78), want.ljust(78), s.dump())
+
+
+class InstallPopupsAndRemoval(TsrCase):
+    """EMS store: banner, refused second start, two pop-ups over VICTIM
+    (search, key reference, the 40-character field, F2; then a hidden
+    cursor), removal and the refused parameters."""
+
+    def test_install_popups_remove(self):
+        box = self.session()
+        box.start([box.sync("pre"), "ZEMTSR", box.sync("inst"), "ZEMTSR", box.sync("again"),
+                   "VICTIM", box.sync("v1"), "VICTIM H", box.sync("v2"),
+                   "CLS", "ZEMTSR /U extra", box.sync("removed"), "ZEMTSR /u", box.sync("u"),
+                   "ZEMTSR -u", box.sync("-u"), "ZEMTSR /U2", box.sync("/U2"), "exit"])
+        box.wait_sync("pre")
+        chain_before, ivt_before = box.mcb_chain(), box.ivt()
+
+        # The banner on rows 1-11, the cursor on row 12 for the prompt.
+        self.assertEqual(box.wait_sync("inst"), 0)
+        s = box.screen()
+        # Frame and text yellow on blue, the captions white on blue.
+        attrs = [caption_attrs(BANNER_TITLE)] + ["y" * 40] * 9 + [caption_attrs(BANNER_FOOTER)]
+        self.assertScreen(s, banner(), attr_lines=attrs, legend={"y": 0x1E, "w": 0x1F},
+                          wildcard="?", rest_blank=True, blank_attr=0x0F)
+        for row in range(3, 8):
+            self.assertTrue(s.text(row, 2, 38).strip(), "maker line on row %d" % row)
+        self.assertEqual(box.cursor().pos, (12, 1))
+        chain_inst, ivt_inst = box.mcb_chain(), box.ivt()
+        self.assertIn("ZEMTSR", [m["name"] for m in chain_inst])
+
+        # A second start refuses and changes nothing.
+        self.assertEqual(box.wait_sync("again"), 0)
+        s = box.screen()
+        self.assertScreen(s, INSTALLED_BOX, rest_blank=True)
+        self.assertEqual(box.cursor().pos, (4, 1))
+        self.assertEqual(box.mcb_chain(), chain_inst)
+        self.assertEqual(box.ivt(), ivt_inst)
+        box.release()
+
+        # Pop-up 1 over VICTIM.
+        before = self.wait_victim(box)
+        self.assertEqual(before[2], (VICTIM_POS, VICTIM_SHAPE))
+        s = self.popup(box)
+        self.assertIndicators(s, "All", "Mon")
+        box.keys("F1")
+        self.wait_output(box, REFERENCE_PAGE1, "first reference page")
+        box.keys("space")
+        self.wait_output(box, REFERENCE_PAGE1 + REFERENCE_PAGE2, "second reference page")
+        box.keys("space")
+        self.wait_prompt(box)
+        # A full field does not start the search; more characters are ignored.
+        self.type_word(box, WORD_40)
+        box.type("YZ")
+        box.keys("Home")
+        box.wait_until(lambda: self.field_shows(box, WORD_40, cursor_col=0),
+                       what="the full field, cursor at its start")
+        box.keys("ctrl+y")
+        self.wait_prompt(box)
+        # F2: the path field in the input window; ESC keeps its text.
+        self.type_word(box, "Haus")
+        box.keys("F2")
+        self.wait_path_field(box, "ZEM.DIC")
+        box.keys("ctrl+y")
+        self.wait_path_field(box, "")
+        box.type("NOFILE.DIC")
+        self.wait_path_field(box, "NOFILE.DIC", 10)
+        box.keys("Escape")
+        self.wait_prompt(box, "Haus")
+        box.keys("Return")
+        s = self.wait_question(box)
+        self.assertInfo(s, E.IO_TEXT[2])
+        # The changed path stays for the rest of this pop-up.
+        box.keys("j")
+        self.wait_prompt(box, "Haus")
+        box.keys("F2")
+        self.wait_path_field(box, "NOFILE.DIC")
+        box.keys("Escape")
+        self.wait_prompt(box, "Haus")
+        box.keys("F3")
+        box.wait_text("Eng", row=E.FIELD_ROW, col=E.MATCH_COL)
+        box.keys("Return")
+        s = self.wait_question(box)
+        self.assertInfo(s, E.IO_TEXT[2])
+        box.keys("n")
+        self.assertRestored(box, before, "VICTIM's screen after pop-up 1")
+        self.assertEqual(box.bios_cursor(), before[2])
+        box.keys("x", "y", "Escape")
+        self.assertEqual(box.wait_sync("v1"), 2)
+        box.release()
+
+        # Pop-up 2 over a hidden cursor: last word and modes, but the path
+        # from ZEM.CFG again.
+        before = self.wait_victim(box)
+        self.assertFalse(before[1].visible)
+        self.assertEqual(before[2], (VICTIM_POS, VICTIM_HIDDEN))
+        s = self.popup(box, "Haus")
+        self.assertIndicators(s, "Eng", "Mon")
+        box.keys("F2")
+        self.wait_path_field(box, "ZEM.DIC")
+        box.keys("Escape")
+        self.wait_prompt(box, "Haus")
+        box.keys("F4")
+        box.wait_text("All", row=E.FIELD_ROW, col=E.MATCH_COL)
+        self.search_and_quit(box, before, "VICTIM's screen after pop-up 2")
+        self.assertEqual(box.bios_cursor(), before[2])
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("v2"), 0)
+
+        # Removal gives all memory and every vector back.
+        self.assertEqual(box.wait_sync("removed"), 0)
+        self.assertEqual(box.screen().text(1, 1, 40), REMOVED.ljust(40))
+        self.assertEqual(box.mcb_chain(), chain_before)
+        self.assertEqual(box.ivt(), ivt_before)
+        # Every run clears the screen first.
+        for name, lines in (("u", NOT_LOADED_BOX), ("-u", ["Unbekannter Parameter -u"]),
+                            ("/U2", ["Unbekannter Parameter /U2"])):
+            self.assertEqual(box.wait_sync(name), 0)
+            self.assertScreen(box.screen(), lines, rest_blank=True)
+            self.assertEqual(box.cursor().pos, (len(lines) + 1, 1))
+            self.assertEqual(box.mcb_chain(), chain_before)
+        box.wait_exit()
+
+
+class DiskStore(TsrCase):
+    """Disk store on a FAT drive C:: hidden+system swap files, a pop-up with
+    hits, then "Haus/" in file mode, which removes the copy from inside the
+    pop-up while VICTIM goes on."""
+    PROGRAMS = ("ZEMTSR.COM", "VICTIM.COM", "FATTR.COM")
+
+    def test_disk_store_and_removal_inside_the_popup(self):
+        box = self.box(conf={"dos": {"ems": "false"}})
+        files = {"SYNC.COM": open(H.sync_com(), "rb").read(), "ZEM.CFG": CFG, "ZEM.DIC": DIC}
+        for p in self.PROGRAMS:
+            files[p] = open(H.dos_path(p), "rb").read()
+        box.write_file("C.IMG", fat12_image(files, dirs=["HAUS"]))
+        attr = "FATTR "
+        box.write_file("STEP2.BAT", "\r\n".join([
+            "@echo off", "mount -u c", "imgmount c %s -t floppy" % box.path("C.IMG"), "c:",
+            "CLS", box.sync("pre"), "ZEMTSR",
+            attr + IMAGE, box.sync("image"), attr + TEMP, box.sync("temp"),
+            "VICTIM", box.sync("v1"),
+            attr + IMAGE, box.sync("image1"), attr + TEMP, box.sync("temp1"),
+            "VICTIM", box.sync("v2"),
+            attr + IMAGE, box.sync("image2"), attr + TEMP, box.sync("temp2"),
+            "CLS", "ZEMTSR /u", box.sync("u"), "exit"]) + "\r\n")
+        box.start(["mount e %s" % box.dir, "E:\\STEP2.BAT"])
+        box.wait_sync("pre")
+        chain_before = box.mcb_chain()
+        self.assertEqual(box.wait_sync("image") & HIDDEN_SYSTEM, HIDDEN_SYSTEM)
+        self.assertEqual(box.wait_sync("temp"), NOT_FOUND)
+        box.release()
+
+        before = self.wait_victim(box)
+        self.popup(box)
+        self.type_word(box, "Haus")
+        self.search_and_quit(box, before, "VICTIM's screen after the pop-up")
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("v1"), 0)
+        # The image file is now the exchange file of the pop-up, renamed.
+        self.assertEqual(box.wait_sync("image1") & HIDDEN_SYSTEM, HIDDEN_SYSTEM)
+        self.assertEqual(box.wait_sync("temp1"), NOT_FOUND)
+        box.release()
+
+        # "Haus/" into a file: HAUS is a directory, the hit file cannot be
+        # made; the box stays, the copy is gone, VICTIM goes on.
+        self.wait_victim(box)
+        self.popup(box, "Haus")
+        box.keys("F5")
+        box.wait_text("Dat", row=E.FIELD_ROW, col=E.TARGET_COL)
+        box.type("/")
+        self.wait_prompt(box, "Haus/")
+        box.keys("Return")
+        box.wait_until(lambda: self.output(box.screen())[:4]
+                       == [l.ljust(78) for l in NO_FILE_BOX + [""]], what="the hit-file box")
+        box.keys("x", "Escape")
+        self.assertEqual(box.wait_sync("v2"), 1)
+        s = box.screen()
+        self.assertEqual(self.output(s), [l.ljust(78) for l in NO_FILE_BOX] + 13 * [78 * " "])
+        self.assertEqual(s.text(1), box_frame(1, 80, INPUT_TITLE, "╔╗"))
+        self.assertEqual(s.text(E.FIELD_ROW, E.FIELD_COL, 6), "Haus/ ")
+        self.assertEqual(box.wait_sync("image2"), NOT_FOUND)
+        self.assertEqual(box.wait_sync("temp2"), NOT_FOUND)
+        self.assertEqual(box.wait_sync("u"), 0)
+        self.assertScreen(box.screen(), NOT_LOADED_BOX, rest_blank=True)
+        self.assertEqual(box.mcb_chain(), chain_before)
+        box.wait_exit()
+
+
+class GraphicsModeAndPrompt(TsrCase):
+    """ALT+TAB over mode 13h: the 100 Hz tone, nothing drawn; removal refused
+    while a later program holds INT 09h; a pop-up over the DOS prompt; then
+    removal frees everything."""
+    PROGRAMS = ("ZEMTSR.COM", "GFX13.COM", "TSRHOOK.COM")
+
+    def test_graphics_refused_removal_prompt(self):
+        box = self.session()
+        box.write_file("REST.BAT", "\r\n".join([
+            "@echo off", "TSRHOOK /U 09", "CLS", "ZEMTSR /U", box.sync("removed"), "exit"]) + "\r\n")
+        box.start([box.sync("pre"), "ZEMTSR", "GFX13", box.sync("gfx"),
+                   "TSRHOOK 09", "CLS", "ZEMTSR /U", box.sync("refused")])
+        box.wait_sync("pre")
+        chain_before = box.mcb_chain()
+        box.release()
+        box.wait_until(lambda: box.read_mem(0x449, 1) == b"\x13", what="mode 13h")
+        time.sleep(0.15)
+        box.keys("alt+Tab")
+        time.sleep(1.0)         # the tone lasts 200 ms
+        box.keys("a", "Escape")
+        self.assertEqual(box.wait_sync("gfx"), 1)
+        report = dict(l.split(" ", 1) for l in box.read_file("GFX13.OUT").decode().split("\r\n") if l)
+        self.assertEqual(report["pixels"], "ok")
+        self.assertEqual(int(report["speaker"], 16) & 3, 0)           # silent again
+        self.assertIn(int(report["divisor"]), range(TONE_DIVISOR - 2, TONE_DIVISOR + 1))
+
+        self.assertEqual(box.wait_sync("refused"), 0)
+        self.assertEqual(box.screen().text(1, 1, 40), NOT_REMOVED.ljust(40))
+        box.release()
+        box.wait_text("C:\\>")
+        time.sleep(0.3)
+        before = (box.screen_raw(), box.cursor())
+        self.popup(box)
+        self.type_word(box, "Haus")
+        self.search_and_quit(box, before, "the DOS prompt after the pop-up")
+        box.type("REST")
+        box.keys("Return")
+        self.assertEqual(box.wait_sync("removed"), 0)
+        self.assertEqual(box.screen().text(1, 1, 40), REMOVED.ljust(40))
+        self.assertEqual(box.mcb_chain(), chain_before)
+        box.wait_exit()
+
+
+class CgaSnow(TsrCase):
+    """On a CGA every word is moved in a retrace: the banner with the DOS
+    prompt under it, and a pop-up over VICTIM started from that prompt that
+    gives its screen back exactly."""
+
+    def test_prompt_and_popup_on_cga(self):
+        box = self.session({"dosbox": {"machine": "cga"}})
+        box.start(["ZEMTSR"])
+        s, _ = box.wait_text("C:\\>", row=12, col=1)
+        self.assertScreen(s, banner(), wildcard="?")
+        box.type("VICTIM")
+        box.keys("Return")
+        before = self.wait_victim(box)
+        self.popup(box)
+        self.type_word(box, "Haus")
+        self.search_and_quit(box, before, "VICTIM's screen on the CGA")
+        box.keys("Escape")
+        box.wait_text("C:\\>")
