@@ -96,23 +96,6 @@ uint8_t Rarity(uint8_t c) {
 
 namespace {
 
-struct Picks {
-  uint16_t First, Second;  // positions of the two rarest bytes of the word
-};
-
-Picks PickRareBytes(StrRef word) {
-  Picks p = {0, 0};
-  for (uint8_t i = 1; i < word.Len; ++i)
-    if (Rarity(uint8_t(word.Ptr[i])) > Rarity(uint8_t(word.Ptr[p.First])))
-      p.First = i;
-  p.Second = p.First == 0 && word.Len > 1 ? 1 : 0;
-  for (uint8_t i = 0; i < word.Len; ++i)
-    if (i != p.First &&
-        Rarity(uint8_t(word.Ptr[i])) > Rarity(uint8_t(word.Ptr[p.Second])))
-      p.Second = i;
-  return p;
-}
-
 #ifndef ZEM_DOS
 
 // ---- Host: SSE2 over 16 bytes at a time ------------------------------------
@@ -146,11 +129,11 @@ uint16_t CountCRs(const uint8_t* d, uint16_t from, uint16_t to) {
   return uint16_t(count);
 }
 
-uint16_t ScanAll(const uint8_t* d, uint16_t n, StrRef word, Picks picks,
+uint16_t ScanAll(const uint8_t* d, uint16_t n, const SkipPlan& plan,
                  uint16_t& lines) {
-  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
-  const uint16_t m = word.Len;
-  const uint16_t i1 = picks.First, i2 = picks.Second;
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
+  const uint16_t m = plan.Word.Len;
+  const uint16_t i1 = plan.Rare1, i2 = plan.Rare2;
   uint32_t count = 0;
   uint32_t c = 0;
   if (n >= m) {
@@ -201,9 +184,10 @@ uint16_t ScanAll(const uint8_t* d, uint16_t n, StrRef word, Picks picks,
 
 // Line starts: position 0, and every position after a CR. The text of a
 // line starts one byte later when its first byte is LF.
-uint16_t ScanEng(const uint8_t* d, uint16_t n, StrRef word, uint16_t& lines) {
-  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
-  const uint16_t m = word.Len;
+uint16_t ScanEng(const uint8_t* d, uint16_t n, const SkipPlan& plan,
+                 uint16_t& lines) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
+  const uint16_t m = plan.Word.Len;
   auto starts = [&](uint32_t c) { return c + m <= n && Equal(d + c, w, m); };
   // A candidate c is where a line's text would begin.
   auto candidate = [&](uint32_t c) {
@@ -309,50 +293,92 @@ inline uint16_t Find(FarText d, uint16_t i, uint16_t n, uint8_t c) {
 
 // Number of CRs in d[0..n) and the position after the last one (0 if none).
 inline uint16_t CountCRs(FarText d, uint16_t n, uint16_t& after) {
+  after = 0;
+  if (n == 0) return 0;
   uint32_t p = d.Off;
-  uint32_t last = d.Off;
   uint32_t left = n;
   uint32_t count = 0;
-  if (n != 0)
+  // Four instructions a line: after INCL the zero flag is clear, so a
+  // REPNE SCASB with nothing left to scan falls through the JNE.
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[seg], %%es\n\t"
+      "cld\n"
+      "1:\n\t"
+      "repne scasb\n\t"
+      "jne 2f\n\t"
+      "incl %[count]\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "popw %%es"
+      : "+D"(p), "+c"(left), [count] "+r"(count)
+      : "a"(uint32_t(kCR)), [seg] "r"(uint32_t(d.Seg))
+      : "cc", "memory");
+  if (count != 0) {
+    // Back from the end to the last CR: the rest of the last line.
+    uint32_t q = uint16_t(d.Off + n - 1);
+    left = n;
     asm volatile(
         "pushw %%es\n\t"
         "movw %w[seg], %%es\n\t"
-        "cld\n"
-        "1:\n\t"
+        "std\n\t"
         "repne scasb\n\t"
-        "jne 2f\n\t"
-        "incl %2\n\t"
-        "movl %0, %3\n\t"
-        "testl %1, %1\n\t"
-        "jnz 1b\n"
-        "2:\n\t"
+        "cld\n\t"
         "popw %%es"
-        : "+D"(p), "+c"(left), "+r"(count), "+r"(last)
+        : "+D"(q), "+c"(left)
         : "a"(uint32_t(kCR)), [seg] "r"(uint32_t(d.Seg))
         : "cc", "memory");
-  after = uint16_t(uint16_t(last) - d.Off);
+    after = uint16_t(uint16_t(q) + 2 - d.Off);
+  }
   return uint16_t(count);
 }
 
-uint16_t ScanAll(FarText d, uint16_t n, StrRef word, Picks picks,
+// The first candidate start c in [from, span), c of the parity of from,
+// where the word's rarest pair of neighbours stands at c + k and the whole
+// word follows; span when there is none. REPNE SCASW compares two bytes a
+// step, so both parities together cost one step per byte.
+uint16_t FindByPair(FarText d, uint16_t from, uint16_t span,
+                    const SkipPlan& plan) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
+  const uint16_t k = plan.RarePair;
+  const uint32_t pair = uint32_t(w[k]) | uint32_t(w[k + 1]) << 8;
+  uint16_t c = from;
+  while (c < span) {
+    uint32_t di = uint16_t(d.Off + c + k);
+    uint32_t left = uint16_t((span - c + 1) / 2);
+    uint8_t found;
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w[seg], %%es\n\t"
+        "cld\n\t"
+        "repne scasw\n\t"
+        "sete %[found]\n\t"
+        "popw %%es"
+        : "+D"(di), "+c"(left), [found] "=q"(found)
+        : "a"(pair), [seg] "r"(uint32_t(d.Seg))
+        : "cc", "memory");
+    if (!found) break;
+    c = uint16_t(uint16_t(di) - 2 - k - d.Off);
+    if (FarEqual(d, c, w, plan.Word.Len)) return c;
+    c = uint16_t(c + 2);
+  }
+  return span;
+}
+
+uint16_t ScanAll(FarText d, uint16_t n, const SkipPlan& plan,
                  uint16_t& lines) {
-  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
-  const uint16_t m = word.Len;
-  const uint16_t i1 = picks.First, i2 = picks.Second;
+  const uint16_t m = plan.Word.Len;
   uint16_t end = n;  // where the CR count stops
   if (n >= m) {
-    // Candidate starts 0 .. n - m; the first rare byte of each lies at
-    // i1 .. n - m + i1.
-    uint16_t c = 0;
+    // Candidate starts 0 .. span - 1.
     const uint16_t span = uint16_t(n - m + 1);
-    while (c < span) {
-      c = uint16_t(c + Find(d, uint16_t(c + i1), uint16_t(span - c), w[i1]));
-      if (c >= span) break;
-      if (At(d, uint16_t(c + i2)) == w[i2] && FarEqual(d, c, w, m)) {
-        end = c;
-        break;
-      }
-      ++c;
+    if (m == 1) {
+      end = Find(d, 0, n, uint8_t(plan.Word.Ptr[0]));
+    } else {
+      uint16_t even = FindByPair(d, 0, span, plan);
+      uint16_t odd = FindByPair(d, 1, even, plan);
+      uint16_t first = odd < even ? odd : even;
+      if (first < span) end = first;
     }
   }
   uint16_t after;
@@ -360,9 +386,9 @@ uint16_t ScanAll(FarText d, uint16_t n, StrRef word, Picks picks,
   return after;
 }
 
-uint16_t ScanEng(FarText d, uint16_t n, StrRef word, uint16_t& lines) {
-  const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
-  const uint16_t m = word.Len;
+uint16_t ScanEng(FarText d, uint16_t n, const SkipPlan& plan, uint16_t& lines) {
+  const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
+  const uint16_t m = plan.Word.Len;
   uint16_t count = 0;
   uint16_t c = 0;  // a line start
   for (;;) {
@@ -419,6 +445,28 @@ uint16_t ScanEng(FarText d, uint16_t n, StrRef word, uint16_t& lines) {
 
 }  // namespace
 
+SkipPlan PlanSkipping(StrRef word, bool fromLineStart) {
+  SkipPlan p = {word, fromLineStart, 0, 0, 0};
+  for (uint8_t i = 1; i < word.Len; ++i)
+    if (Rarity(uint8_t(word.Ptr[i])) > Rarity(uint8_t(word.Ptr[p.Rare1])))
+      p.Rare1 = i;
+  p.Rare2 = p.Rare1 == 0 && word.Len > 1 ? 1 : 0;
+  for (uint8_t i = 0; i < word.Len; ++i)
+    if (i != p.Rare1 &&
+        Rarity(uint8_t(word.Ptr[i])) > Rarity(uint8_t(word.Ptr[p.Rare2])))
+      p.Rare2 = i;
+  uint16_t best = 0;
+  for (uint8_t i = 0; i + 1 < word.Len; ++i) {
+    uint16_t r = uint16_t(Rarity(uint8_t(word.Ptr[i])) +
+                          Rarity(uint8_t(word.Ptr[i + 1])));
+    if (r > best) {
+      best = r;
+      p.RarePair = i;
+    }
+  }
+  return p;
+}
+
 bool LineMatches(StrRef line, StrRef word, bool fromLineStart) {
   const uint8_t* l = reinterpret_cast<const uint8_t*>(line.Ptr);
   const uint8_t* w = reinterpret_cast<const uint8_t*>(word.Ptr);
@@ -429,9 +477,8 @@ bool LineMatches(StrRef line, StrRef word, bool fromLineStart) {
   return false;
 }
 
-uint16_t SkipNonMatchingLines(LineReader& reader, StrRef word,
-                              bool fromLineStart) {
-  if (word.Len == 0 || reader.Remaining == 0) return 0;
+uint16_t SkipNonMatchingLines(LineReader& reader, const SkipPlan& plan) {
+  if (plan.Word.Len == 0 || reader.Remaining == 0) return 0;
 #ifdef ZEM_DOS
   FarText d = {FarSeg(reader.Buffer),
                uint16_t(FarOff(reader.Buffer) + reader.Next)};
@@ -439,10 +486,8 @@ uint16_t SkipNonMatchingLines(LineReader& reader, StrRef word,
   const uint8_t* d = reader.Buffer + reader.Next;
 #endif
   uint16_t lines = 0;
-  uint16_t stop =
-      fromLineStart
-          ? ScanEng(d, reader.Remaining, word, lines)
-          : ScanAll(d, reader.Remaining, word, PickRareBytes(word), lines);
+  uint16_t stop = plan.FromLineStart ? ScanEng(d, reader.Remaining, plan, lines)
+                                     : ScanAll(d, reader.Remaining, plan, lines);
   reader.Next = uint16_t(reader.Next + stop);
   reader.Remaining = uint16_t(reader.Remaining - stop);
   return lines;
@@ -530,10 +575,11 @@ void SearchPass(StrRef path) {
     if (HitFile.Rewrite(name) != 0) HitFileFailed();
   }
 
+  const SkipPlan plan = PlanSkipping(word, fromLineStart);
   LineString line;
   line.Len = 0;
   do {
-    entries += SkipNonMatchingLines(reader, word, fromLineStart);
+    entries += SkipNonMatchingLines(reader, plan);
     if (reader.ReadLine(line) != 0) break;
     ++entries;
     StrRef current(line.Text, line.Len > 80 ? 80 : line.Len);

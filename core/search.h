@@ -50,11 +50,20 @@ void ShowSearchTime();
 // word (fromLineStart) or holds it anywhere. An empty word matches always.
 bool LineMatches(StrRef line, StrRef word, bool fromLineStart);
 
+// What the bulk scan looks for, worked out once per pass: the word, the
+// mode, and the word's bytes that are rarest in dictionary text.
+struct SkipPlan {
+  StrRef Word;
+  bool FromLineStart;
+  uint8_t Rare1, Rare2;  // positions of the two rarest bytes
+  uint8_t RarePair;      // position of the rarest pair of neighbours
+};
+SkipPlan PlanSkipping(StrRef word, bool fromLineStart);
+
 // Consumes, from the reader's unread bytes, the complete lines (ended by a
-// CR inside the buffer) that cannot match the non-empty word, up to the
-// first line that might. Returns how many lines it consumed; the reader is
-// left exactly as that many ReadLine calls would have left it.
-uint16_t SkipNonMatchingLines(LineReader& reader, StrRef word,
-                              bool fromLineStart);
+// CR inside the buffer) that cannot match the plan's non-empty word, up to
+// the first line that might. Returns how many lines it consumed; the
+// reader is left exactly as that many ReadLine calls would have left it.
+uint16_t SkipNonMatchingLines(LineReader& reader, const SkipPlan& plan);
 
 }  // namespace zem

@@ -317,9 +317,10 @@ PassResult Scan(const std::string& name, uint16_t size, const std::string& word,
   PassResult r;
   if (reader.Open(StrRef(name.c_str()), size, buffer.data()) != 0) return r;
   StrRef w(word.data(), word.size());
+  const SkipPlan plan = PlanSkipping(w, eng);
   LineString line;
   for (;;) {
-    if (skip) r.Entries += SkipNonMatchingLines(reader, w, eng);
+    if (skip) r.Entries += SkipNonMatchingLines(reader, plan);
     if (reader.ReadLine(line) != 0) break;
     ++r.Entries;
     StrRef current(line.Text, line.Len > 80 ? 80 : line.Len);
@@ -379,12 +380,13 @@ TEST_F(SearchTest, SkippingStopsAtTheFirstPossibleHit) {
       ASSERT_EQ(reader.Open("dict.txt", ReaderBufferSize, buffer.data()), 0);
       LineString line;
       ASSERT_EQ(reader.ReadLine(line), 0);  // fills the buffer
-      uint16_t skipped = SkipNonMatchingLines(reader, eng ? "Xylo" : "lofon", eng);
+      uint16_t skipped =
+          SkipNonMatchingLines(reader, PlanSkipping(eng ? "Xylo" : "lofon", eng));
       EXPECT_EQ(skipped, 50) << shift;
       // The hit's line starts with the LF of the line end before it.
       EXPECT_EQ(reader.Next, hitAt - 1) << shift;
       // Nothing to find: everything up to the last CR goes.
-      EXPECT_EQ(SkipNonMatchingLines(reader, "Zebra", eng), 2);
+      EXPECT_EQ(SkipNonMatchingLines(reader, PlanSkipping("Zebra", eng)), 2);
       EXPECT_EQ(reader.Remaining, 1);
       reader.Close();
     }

@@ -1,8 +1,10 @@
 // SRCHBNCH FILE MODE WORD [PASSES]: runs the search pass over FILE PASSES
 // times (default 1) on the look-up screen and writes the BIOS timer ticks it
 // took into SRCHBNCH.OUT ("ticks T passes P"). MODE is two letters: E (the
-// word begins the line) or A (anywhere), then D (hits into the hit file) or
-// M (hits on the screen). With a fixed number of emulated cycles per
+// word begins the line) or A (anywhere), then D (hits into the hit file), M
+// (hits on the screen) or L (no pass: the reader's ReadLine and the line
+// test for every line, the reading the pass's skipping replaces) or R (only
+// the reader's fills: the cost of the DOS reads alone). With a fixed number of emulated cycles per
 // millisecond the ticks give the emulated instructions per dictionary byte.
 #include "core/lookup.h"
 #include "core/search.h"
@@ -41,6 +43,20 @@ uint32_t Ticks() {
   return (uint32_t(high) << 16) | low;
 }
 
+// Every line through ReadLine and LineMatches; returns the hits.
+uint32_t LineByLine(StrRef path, StrRef word, bool eng) {
+  LineReader& reader = LookupReader;
+  uint32_t hits = 0;
+  if (reader.Open(path, ReaderBufferSize, ReaderBuffer) != 0) return 0;
+  LineString line;
+  line.Len = 0;
+  while (reader.ReadLine(line) == 0)
+    hits += LineMatches(StrRef(line.Text, line.Len > 80 ? 80 : line.Len), word,
+                        eng);
+  reader.Close();
+  return hits;
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -68,7 +84,17 @@ void ProgramMain() {
   while (Ticks() == start) {
   }
   start = Ticks();
-  for (uint32_t p = 0; p < passes; ++p) SearchPass(StrRef(name, n));
+  for (uint32_t p = 0; p < passes; ++p) {
+    if (mode[1] == 'R') {
+      LookupReader.Open(StrRef(name, n), ReaderBufferSize, ReaderBuffer);
+      while (LookupReader.Fill() == 0) {
+      }
+      LookupReader.Close();
+    } else if (mode[1] == 'L')
+      LineByLine(StrRef(name, n), Lookup.SearchWord, Lookup.MatchFromLineStart);
+    else
+      SearchPass(StrRef(name, n));
+  }
   uint32_t ticks = Ticks() - start;
 
   TextFile out;

@@ -40,10 +40,11 @@ Result Scan(LineReader& reader, StrRef name, uint16_t size, ReaderMemory buffer,
             StrRef word, bool eng, bool skip) {
   Result r = {0, 0, 0};
   if (reader.Open(name, size, buffer) != 0) return r;
+  const SkipPlan plan = PlanSkipping(word, eng);
   LineString line;
   line.Len = 0;
   for (;;) {
-    if (skip) r.Entries += SkipNonMatchingLines(reader, word, eng);
+    if (skip) r.Entries += SkipNonMatchingLines(reader, plan);
     if (reader.ReadLine(line) != 0) break;
     ++r.Entries;
     StrRef current(line.Text, line.Len > 80 ? 80 : line.Len);
