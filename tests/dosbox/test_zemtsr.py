@@ -56,7 +56,7 @@ NOT_FOUND = 255         # FATTR's exit code for a missing file
 
 # VICTIM.COM: cell i holds character (7i + 1) & FFh, attribute (11i + 3) & FFh.
 VICTIM_SCREEN = bytes(b for i in range(2000) for b in ((i * 7 + 1) & 0xFF, (i * 11 + 3) & 0xFF))
-VICTIM_POS, VICTIM_CRTC_POS = (17, 43), (9, 61)
+VICTIM_POS = (17, 43)
 VICTIM_SHAPE, VICTIM_HIDDEN = (2, 4), (0x20, 0x00)
 TONE_DIVISOR = 1193180 // 100   # 100 Hz on timer channel 2
 
@@ -105,8 +105,9 @@ def fat12_image(files, dirs=()):
 
     def entry(name, attr, start, size):
         base, _, ext = name.upper().partition(".")
-        return struct.pack("<8s3sB10sHHHI", base.encode().ljust(8), ext.encode().ljust(3),
-                           attr, bytes(10), 0, date, start, size)
+        raw = name.encode().ljust(11) if name in (".", "..") else \
+            base.encode().ljust(8) + ext.encode().ljust(3)
+        return struct.pack("<11sB10sHHHI", raw, attr, bytes(10), 0, date, start, size)
 
     def store(data):
         start = len(fat)
@@ -122,9 +123,7 @@ def fat12_image(files, dirs=()):
         root += entry(name, 0x20, store(data) if data else 0, len(data))
     for name in dirs:
         start = len(fat)
-        sub = entry(".", 0x10, start, 0) + entry("..", 0x10, 0, 0)
-        sub = b".".ljust(11) + sub[11:32] + b"..".ljust(11) + sub[43:64]
-        root += entry(name, 0x10, store(sub), 0)
+        root += entry(name, 0x10, store(entry(".", 0x10, start, 0) + entry("..", 0x10, 0, 0)), 0)
     packed = bytearray((len(fat) + 1) // 2 * 3)
     for i, v in enumerate(fat):
         o = i * 3 // 2
@@ -138,10 +137,6 @@ def fat12_image(files, dirs=()):
         img[f * 512:f * 512 + len(packed)] = packed
     img[19 * 512:19 * 512 + len(root)] = root
     return bytes(img)
-
-
-def free_paragraphs(box):
-    return sum(m["size"] for m in box.mcb_chain() if m["owner"] == 0)
 
 
 class TsrCase(H.DosBoxTestCase):
@@ -160,11 +155,10 @@ class TsrCase(H.DosBoxTestCase):
         return box
 
     # ---- the interrupted program
-    def wait_victim(self, box, crtc=False):
+    def wait_victim(self, box):
         """VICTIM.COM has drawn its screen and set its cursor; returns
         (raw screen, CRTC cursor, BIOS cursor)."""
-        pos = VICTIM_CRTC_POS if crtc else VICTIM_POS
-        box.wait_until(lambda: box.screen_raw() == VICTIM_SCREEN and box.cursor().pos == pos,
+        box.wait_until(lambda: box.screen_raw() == VICTIM_SCREEN and box.cursor().pos == VICTIM_POS,
                        what="VICTIM's screen and cursor")
         time.sleep(0.15)     # into its INT 16h wait
         return box.screen_raw(), box.cursor(), box.bios_cursor()
