@@ -52,6 +52,9 @@ void PopupLookup() {
   uint8_t start_line = CursorStartLine(), end_line = CursorEndLine();
   SaveScreenRegion(1, 1, 80, 25, false, ScreenSaveBuffer);
   Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);
+  // The first pop-up would otherwise draw the status line in the banner
+  // window's colours left over from installation.
+  ApplyColours();
   Profile = &ResidentProfile;
   LookupCycle();
   ShowCursor();

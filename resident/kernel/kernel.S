@@ -1054,6 +1054,7 @@ ShowMessageNow:
 	movb	%bh, KS(LinePage)
 	call	TextModeKept
 	jne	5f
+	call	SaveCrtcCursor
 	movb	$0x03, %ah
 	int	$0x10
 	movw	%dx, KS(LineCursor)
@@ -1094,6 +1095,7 @@ ShowMessageNow:
 4:	movb	$0x02, %ah
 	movw	KS(LineCursor), %dx
 	int	$0x10
+	call	RestoreCrtcCursor
 5:	popw	%bp
 FatalReturn:
 	ret
@@ -1123,8 +1125,58 @@ RestoreMessageRow:
 	movb	$0x02, %ah
 	movw	KS(LineCursor), %dx
 	int	$0x10
+	call	RestoreCrtcCursor
 	popw	%bp
 3:	ret
+
+# The cursor location the CRT controller shows. A program may have moved
+# the cursor there without the BIOS; the BIOS cursor calls around the
+# message set the controller from the BIOS variable instead.
+SaveCrtcCursor:
+	pushw	%es
+	pushw	%ax
+	pushw	%dx
+	movw	$0x40, %ax
+	movw	%ax, %es
+	movw	%es:0x63, %dx
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	inb	%dx, %al
+	movb	%al, %ah
+	decw	%dx
+	movb	$0x0F, %al
+	outb	%al, %dx
+	incw	%dx
+	inb	%dx, %al
+	movw	%ax, KS(LineCrtc)
+	popw	%dx
+	popw	%ax
+	popw	%es
+	ret
+
+RestoreCrtcCursor:
+	pushw	%es
+	pushw	%ax
+	pushw	%dx
+	movw	$0x40, %ax
+	movw	%ax, %es
+	movw	%es:0x63, %dx
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	movb	KS(LineCrtc) + 1, %al
+	outb	%al, %dx
+	decw	%dx
+	movb	$0x0F, %al
+	outb	%al, %dx
+	incw	%dx
+	movb	KS(LineCrtc), %al
+	outb	%al, %dx
+	popw	%dx
+	popw	%ax
+	popw	%es
+	ret
 
 # ZF when the kept video mode is a text mode (0-3 or 7). Sets BH = page.
 TextModeKept:

@@ -131,6 +131,7 @@ struct KernelState {
   uint16_t McbSize;
   FarP HookReturn[kHookCount];
   FarP LightSave[4];  // 1Bh, 23h, 24h, 3Fh
+  uint16_t LineCrtc;  // CRT controller cursor location around the message
 };
 
 #pragma pack(pop)
@@ -234,6 +235,7 @@ ZEM_CHECK(KernelState, McbType, KS_McbType);
 ZEM_CHECK(KernelState, McbSize, KS_McbSize);
 ZEM_CHECK(KernelState, HookReturn, KS_HookReturn);
 ZEM_CHECK(KernelState, LightSave, KS_LightSave);
+ZEM_CHECK(KernelState, LineCrtc, KS_LineCrtc);
 static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 #undef ZEM_CHECK
 

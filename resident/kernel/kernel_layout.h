@@ -91,7 +91,8 @@
 #define KS_McbSize 0x231
 #define KS_HookReturn 0x233
 #define KS_LightSave 0x25f
-#define KS_SIZE 0x26f
+#define KS_LineCrtc 0x26f
+#define KS_SIZE 0x271
 
 /* ModuleRecord fields. */
 #define MR_Name 0

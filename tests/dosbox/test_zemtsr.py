@@ -57,6 +57,7 @@ NOT_FOUND = 255         # FATTR's exit code for a missing file
 # VICTIM.COM: cell i holds character (7i + 1) & FFh, attribute (11i + 3) & FFh.
 VICTIM_SCREEN = bytes(b for i in range(2000) for b in ((i * 7 + 1) & 0xFF, (i * 11 + 3) & 0xFF))
 VICTIM_POS = (17, 43)
+VICTIM_CRTC_POS = (9, 61)  # VICTIM C: set through the CRT controller only
 VICTIM_SHAPE, VICTIM_HIDDEN = (2, 4), (0x20, 0x00)
 TONE_DIVISOR = 1193180 // 100   # 100 Hz on timer channel 2
 
@@ -155,10 +156,11 @@ class TsrCase(H.DosBoxTestCase):
         return box
 
     # ---- the interrupted program
-    def wait_victim(self, box):
-        """VICTIM.COM has drawn its screen and set its cursor; returns
-        (raw screen, CRTC cursor, BIOS cursor)."""
-        box.wait_until(lambda: box.screen_raw() == VICTIM_SCREEN and box.cursor().pos == VICTIM_POS,
+    def wait_victim(self, box, pos=VICTIM_POS):
+        """VICTIM.COM has drawn its screen and set its cursor (at pos as the
+        CRT controller shows it); returns (raw screen, CRTC cursor, BIOS
+        cursor)."""
+        box.wait_until(lambda: box.screen_raw() == VICTIM_SCREEN and box.cursor().pos == pos,
                        what="VICTIM's screen and cursor")
         time.sleep(0.15)     # into its INT 16h wait
         return box.screen_raw(), box.cursor(), box.bios_cursor()
@@ -382,7 +384,7 @@ class DiskStore(TsrCase):
             "@echo off", "mount -u c", "imgmount c %s -t floppy" % box.path("C.IMG"), "c:",
             "CLS", box.sync("pre"), "ZEMTSR",
             attr + IMAGE, box.sync("image"), attr + TEMP, box.sync("temp"),
-            "VICTIM", box.sync("v1"),
+            "VICTIM C", box.sync("v1"),
             attr + IMAGE, box.sync("image1"), attr + TEMP, box.sync("temp1"),
             "VICTIM", box.sync("v2"),
             attr + IMAGE, box.sync("image2"), attr + TEMP, box.sync("temp2"),
@@ -394,7 +396,10 @@ class DiskStore(TsrCase):
         self.assertEqual(box.wait_sync("temp"), NOT_FOUND)
         box.release()
 
-        before = self.wait_victim(box)
+        # VICTIM moved its cursor through the CRT controller alone; the
+        # pop-up gives that position back, not the BIOS one.
+        before = self.wait_victim(box, pos=VICTIM_CRTC_POS)
+        self.assertEqual(before[2][0], VICTIM_POS)
         self.popup(box)
         self.type_word(box, "Haus")
         self.search_and_quit(box, before, "VICTIM's screen after the pop-up")
