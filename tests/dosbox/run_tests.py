@@ -98,7 +98,7 @@ def main():
 
     def run(cid):
         t = time.time()
-        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--build", args.build,
+        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--build", os.path.abspath(args.build),
                             "--source", args.source, "--worker", cid]
                            + (["-v"] if args.verbose else []) + (["--keep"] if args.keep else []),
                            stdin=subprocess.DEVNULL, capture_output=True, text=True,
