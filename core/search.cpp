@@ -9,7 +9,7 @@
 #include "ui/windows.h"
 
 #ifndef ZEM_DOS
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <string.h>
 #endif
 
@@ -19,11 +19,15 @@ LineReader LookupReader;
 #ifdef ZEM_DOS
 ReaderMemory ReaderBuffer = 0;
 #else
-static uint8_t HostReaderBuffer[ReaderBufferSize];
+// Aligned: the kernel's copy into a misaligned buffer is four times slower.
+alignas(64) static uint8_t HostReaderBuffer[ReaderBufferSize];
 ReaderMemory ReaderBuffer = HostReaderBuffer;
 #endif
 
 bool HitFileBoxPadded = false;
+#ifndef ZEM_DOS
+bool WideScan = __builtin_cpu_supports("avx2");
+#endif
 
 void SearchStart() {
   LookupReader.Init();
@@ -98,13 +102,7 @@ namespace {
 
 #ifndef ZEM_DOS
 
-// ---- Host: SSE2 over 16 bytes at a time ------------------------------------
-
-inline uint32_t SumBytes(__m128i counts) {
-  __m128i s = _mm_sad_epu8(counts, _mm_setzero_si128());
-  return uint32_t(_mm_cvtsi128_si32(s)) +
-         uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
-}
+// ---- Host: SSE2, or AVX2 where the processor has it --------------------------
 
 inline uint16_t CountBelow(uint32_t mask, unsigned j) {
   return uint16_t(__builtin_popcount(mask & ((1u << j) - 1)));
@@ -115,140 +113,72 @@ inline uint16_t LineStartBefore(const uint8_t* d, uint16_t c) {
   return cr ? uint16_t(static_cast<const uint8_t*>(cr) - d + 1) : 0;
 }
 
-uint16_t CountCRs(const uint8_t* d, uint16_t from, uint16_t to) {
-  uint32_t count = 0;
-  const __m128i cr = _mm_set1_epi8(char(kCR));
-  while (from + 16 <= to) {
-    __m128i acc = _mm_setzero_si128();
-    for (unsigned k = 0; k < 255 && from + 16 <= to; ++k, from += 16)
-      acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from)), cr));
-    count += SumBytes(acc);
-  }
-  for (; from < to; ++from) count += d[from] == kCR;
-  return uint16_t(count);
+namespace sse2 {
+inline uint32_t SumBytes(__m128i v) {
+  __m128i s = _mm_sad_epu8(v, _mm_setzero_si128());
+  return uint32_t(_mm_cvtsi128_si32(s)) +
+         uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
 }
+#define ZV __m128i
+#define ZW 16u
+#define ZLOAD(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
+#define ZSET(c) _mm_set1_epi8(char(c))
+#define ZEQ _mm_cmpeq_epi8
+#define ZAND _mm_and_si128
+#define ZOR _mm_or_si128
+#define ZSUB _mm_sub_epi8
+#define ZMASK(v) uint32_t(_mm_movemask_epi8(v))
+#define ZZERO _mm_setzero_si128
+#define ZSUM SumBytes
+#include "core/search_scan.inc"
+#undef ZV
+#undef ZW
+#undef ZLOAD
+#undef ZSET
+#undef ZEQ
+#undef ZAND
+#undef ZOR
+#undef ZSUB
+#undef ZMASK
+#undef ZZERO
+#undef ZSUM
+}  // namespace sse2
 
-uint16_t ScanAll(const uint8_t* d, uint16_t n, const SkipPlan& plan,
-                 uint16_t& lines) {
-  const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
-  const uint16_t m = plan.Word.Len;
-  const uint16_t i1 = plan.Rare1, i2 = plan.Rare2;
-  uint32_t count = 0;
-  uint32_t c = 0;
-  if (n >= m) {
-    const __m128i cr = _mm_set1_epi8(char(kCR));
-    const __m128i b1 = _mm_set1_epi8(char(w[i1]));
-    const __m128i b2 = _mm_set1_epi8(char(w[i2]));
-    __m128i acc = _mm_setzero_si128();
-    unsigned rounds = 0;
-    // Candidates c..c+15 need bytes up to c + 15 + (m - 1).
-    while (c + 15 + m <= n) {
-      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
-      __m128i crs = _mm_cmpeq_epi8(x, cr);
-      __m128i e1 = _mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c + i1)), b1);
-      __m128i e2 = _mm_cmpeq_epi8(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c + i2)), b2);
-      uint32_t mask = uint32_t(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
-      while (mask) {
-        unsigned j = unsigned(__builtin_ctz(mask));
-        if (Equal(d + c + j, w, m)) {
-          count += SumBytes(acc) +
-                   CountBelow(uint32_t(_mm_movemask_epi8(crs)), j);
-          lines = uint16_t(count);
-          return LineStartBefore(d, uint16_t(c + j));
-        }
-        mask &= mask - 1;
-      }
-      acc = _mm_sub_epi8(acc, crs);
-      if (++rounds == 255) {
-        count += SumBytes(acc);
-        acc = _mm_setzero_si128();
-        rounds = 0;
-      }
-      c += 16;
-    }
-    count += SumBytes(acc);
-    for (; c + m <= n; ++c) {
-      if (d[c + i1] == w[i1] && Equal(d + c, w, m)) {
-        lines = uint16_t(count);
-        return LineStartBefore(d, uint16_t(c));
-      }
-      count += d[c] == kCR;
-    }
-  }
-  lines = uint16_t(count + CountCRs(d, uint16_t(c), n));
-  return LineStartBefore(d, n);
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+inline uint32_t SumBytes(__m256i v) {
+  __m256i s = _mm256_sad_epu8(v, _mm256_setzero_si256());
+  __m128i t = _mm_add_epi64(_mm256_castsi256_si128(s),
+                            _mm256_extracti128_si256(s, 1));
+  return uint32_t(_mm_cvtsi128_si32(t)) +
+         uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(t, 8)));
 }
-
-// Line starts: position 0, and every position after a CR. The text of a
-// line starts one byte later when its first byte is LF.
-uint16_t ScanEng(const uint8_t* d, uint16_t n, const SkipPlan& plan,
-                 uint16_t& lines) {
-  const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
-  const uint16_t m = plan.Word.Len;
-  auto starts = [&](uint32_t c) { return c + m <= n && Equal(d + c, w, m); };
-  // A candidate c is where a line's text would begin.
-  auto candidate = [&](uint32_t c) {
-    if (d[c] != w[0]) return false;
-    if (c == 0) return true;
-    if (d[c - 1] == kCR) return true;
-    if (d[c - 1] != kLF) return false;
-    return c == 1 || d[c - 2] == kCR;
-  };
-  uint32_t count = 0;
-  uint32_t c = 0;
-  for (; c < 2 && c < n; ++c) {
-    if (candidate(c) && starts(c)) {
-      lines = uint16_t(count);
-      return LineStartBefore(d, uint16_t(c));
-    }
-    count += d[c] == kCR;
-  }
-  const __m128i cr = _mm_set1_epi8(char(kCR));
-  const __m128i lf = _mm_set1_epi8(char(kLF));
-  const __m128i b0 = _mm_set1_epi8(char(w[0]));
-  __m128i acc = _mm_setzero_si128();
-  unsigned rounds = 0;
-  while (c + 16 <= n) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
-    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c - 1));
-    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c - 2));
-    __m128i crs = _mm_cmpeq_epi8(x, cr);
-    __m128i after = _mm_or_si128(
-        _mm_cmpeq_epi8(x1, cr),
-        _mm_and_si128(_mm_cmpeq_epi8(x1, lf), _mm_cmpeq_epi8(x2, cr)));
-    uint32_t mask =
-        uint32_t(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, b0), after)));
-    while (mask) {
-      unsigned j = unsigned(__builtin_ctz(mask));
-      if (starts(c + j)) {
-        count += SumBytes(acc) + CountBelow(uint32_t(_mm_movemask_epi8(crs)), j);
-        lines = uint16_t(count);
-        return LineStartBefore(d, uint16_t(c + j));
-      }
-      mask &= mask - 1;
-    }
-    acc = _mm_sub_epi8(acc, crs);
-    if (++rounds == 255) {
-      count += SumBytes(acc);
-      acc = _mm_setzero_si128();
-      rounds = 0;
-    }
-    c += 16;
-  }
-  count += SumBytes(acc);
-  for (; c < n; ++c) {
-    if (candidate(c) && starts(c)) {
-      lines = uint16_t(count);
-      return LineStartBefore(d, uint16_t(c));
-    }
-    count += d[c] == kCR;
-  }
-  lines = uint16_t(count);
-  return LineStartBefore(d, n);
-}
+#define ZV __m256i
+#define ZW 32u
+#define ZLOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+#define ZSET(c) _mm256_set1_epi8(char(c))
+#define ZEQ _mm256_cmpeq_epi8
+#define ZAND _mm256_and_si256
+#define ZOR _mm256_or_si256
+#define ZSUB _mm256_sub_epi8
+#define ZMASK(v) uint32_t(_mm256_movemask_epi8(v))
+#define ZZERO _mm256_setzero_si256
+#define ZSUM SumBytes
+#include "core/search_scan.inc"
+#undef ZV
+#undef ZW
+#undef ZLOAD
+#undef ZSET
+#undef ZEQ
+#undef ZAND
+#undef ZOR
+#undef ZSUB
+#undef ZMASK
+#undef ZZERO
+#undef ZSUM
+}  // namespace avx2
+#pragma GCC pop_options
 
 #else  // ZEM_DOS
 
@@ -482,12 +412,20 @@ uint16_t SkipNonMatchingLines(LineReader& reader, const SkipPlan& plan) {
 #ifdef ZEM_DOS
   FarText d = {FarSeg(reader.Buffer),
                uint16_t(FarOff(reader.Buffer) + reader.Next)};
-#else
-  const uint8_t* d = reader.Buffer + reader.Next;
-#endif
   uint16_t lines = 0;
   uint16_t stop = plan.FromLineStart ? ScanEng(d, reader.Remaining, plan, lines)
                                      : ScanAll(d, reader.Remaining, plan, lines);
+#else
+  const uint8_t* d = reader.Buffer + reader.Next;
+  uint16_t lines = 0;
+  uint16_t stop;
+  if (WideScan)
+    stop = plan.FromLineStart ? avx2::ScanEng(d, reader.Remaining, plan, lines)
+                              : avx2::ScanAll(d, reader.Remaining, plan, lines);
+  else
+    stop = plan.FromLineStart ? sse2::ScanEng(d, reader.Remaining, plan, lines)
+                              : sse2::ScanAll(d, reader.Remaining, plan, lines);
+#endif
   reader.Next = uint16_t(reader.Next + stop);
   reader.Remaining = uint16_t(reader.Remaining - stop);
   return lines;

@@ -66,4 +66,10 @@ SkipPlan PlanSkipping(StrRef word, bool fromLineStart);
 // reader is left exactly as that many ReadLine calls would have left it.
 uint16_t SkipNonMatchingLines(LineReader& reader, const SkipPlan& plan);
 
+#ifndef ZEM_DOS
+// Host: the scan takes 32 bytes a step with AVX2 when the processor has it
+// (the start value), else 16 with SSE2; tests check both.
+extern bool WideScan;
+#endif
+
 }  // namespace zem

@@ -5,7 +5,8 @@
 //   LineByLine/<mode>/<word>    the same pass with ReadLine for every line
 //                               (the reference the bulk skipping replaces)
 //   Grep/<word>                 grep -F -c WORD FILE as a child process
-// The ratios SearchPass / grep are printed at the end.
+// The ratios SearchPass / grep are printed at the end (with
+// --benchmark_repetitions=N, of the medians).
 //
 // The dictionary: $ZEM_BENCH_DICT if set; otherwise /usr/share/trans/de-en
 // converted with tools/dictconv.h (cached in the build directory); without
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,8 @@ namespace zem {
 namespace {
 
 const uint64_t kTransDeEnSize = 19441379;  // converted trans-de-en 1.9
-const char* const kWords[] = {"xylophonic", "interested_tender"};
+// Xylofonzq ends in a rare byte, grep's best case; the others in common ones.
+const char* const kWords[] = {"xylophonic", "interested_tender", "Xylofonzq"};
 
 std::string g_dict;
 size_t g_size = 0;
@@ -154,10 +157,16 @@ void BM_Grep(benchmark::State& state, const char* word) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Seconds;
+  std::set<std::string> Medians;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
+    // One run, or with repetitions their median.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && !Medians.count(r.run_name.function_name)))
         Seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (median) Medians.insert(r.run_name.function_name);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -338,6 +338,8 @@ TEST_F(SearchTest, SkippingLinesChangesNoResult) {
   const std::vector<std::string> words = {"a", "ab", "ba", "cab", "abca",
                                           "c\n", "\nc", "b\ra", "aaaaaaaaa"};
   const uint16_t sizes[] = {2, 3, 16, 17, 64, 20480};
+  std::vector<bool> wideScans = {false};
+  if (__builtin_cpu_supports("avx2")) wideScans.push_back(true);
   for (int f = 0; f < 60; ++f) {
     std::string text;
     int lines = 1 + pick(25);
@@ -353,44 +355,54 @@ TEST_F(SearchTest, SkippingLinesChangesNoResult) {
       for (const std::string& word : words)
         for (bool eng : {true, false}) {
           PassResult plain = Scan("gen.txt", size, word, eng, false);
-          PassResult fast = Scan("gen.txt", size, word, eng, true);
-          ASSERT_TRUE(plain == fast)
-              << "file " << f << ", buffer " << size << ", word \"" << word
-              << "\", " << (eng ? "Eng" : "All") << ": " << plain.Entries
-              << " entries and " << plain.Hits.size() << " hits, skipping gives "
-              << fast.Entries << " and " << fast.Hits.size();
+          for (bool wide : wideScans) {
+            WideScan = wide;
+            PassResult fast = Scan("gen.txt", size, word, eng, true);
+            ASSERT_TRUE(plain == fast)
+                << "file " << f << ", buffer " << size << ", word \"" << word
+                << "\", " << (eng ? "Eng" : "All") << (wide ? ", AVX2" : ", SSE2")
+                << ": " << plain.Entries << " entries and " << plain.Hits.size()
+                << " hits, skipping gives " << fast.Entries << " and "
+                << fast.Hits.size();
+          }
         }
   }
+  WideScan = wideScans.back();
 }
 
 TEST_F(SearchTest, SkippingStopsAtTheFirstPossibleHit) {
   // Dictionary-like text in one buffer: the scan must consume exactly the
   // lines before the hit, whatever the alignment of the hit in the buffer.
-  for (int shift = 0; shift < 40; ++shift) {
+  std::vector<bool> wideScans = {false};
+  if (__builtin_cpu_supports("avx2")) wideScans.push_back(true);
+  for (int shift = 0; shift < 70; ++shift) {
     std::string text(size_t(shift), 'q');
     text += "\r\n";
     for (int i = 0; i < 50; ++i) text += "filler_" + std::to_string(i) + "=Wort/\r\n";
     size_t hitAt = text.size();
     text += "Xylofon=xylophone\r\nrest=Rest\r\n";
     WriteFile("dict.txt", text);
-    for (bool eng : {true, false}) {
-      std::vector<uint8_t> buffer(ReaderBufferSize);
-      LineReader reader;
-      reader.Init();
-      ASSERT_EQ(reader.Open("dict.txt", ReaderBufferSize, buffer.data()), 0);
-      LineString line;
-      ASSERT_EQ(reader.ReadLine(line), 0);  // fills the buffer
-      uint16_t skipped =
-          SkipNonMatchingLines(reader, PlanSkipping(eng ? "Xylo" : "lofon", eng));
-      EXPECT_EQ(skipped, 50) << shift;
-      // The hit's line starts with the LF of the line end before it.
-      EXPECT_EQ(reader.Next, hitAt - 1) << shift;
-      // Nothing to find: everything up to the last CR goes.
-      EXPECT_EQ(SkipNonMatchingLines(reader, PlanSkipping("Zebra", eng)), 2);
-      EXPECT_EQ(reader.Remaining, 1);
-      reader.Close();
-    }
+    for (bool wide : wideScans)
+      for (bool eng : {true, false}) {
+        WideScan = wide;
+        std::vector<uint8_t> buffer(ReaderBufferSize);
+        LineReader reader;
+        reader.Init();
+        ASSERT_EQ(reader.Open("dict.txt", ReaderBufferSize, buffer.data()), 0);
+        LineString line;
+        ASSERT_EQ(reader.ReadLine(line), 0);  // fills the buffer
+        uint16_t skipped =
+            SkipNonMatchingLines(reader, PlanSkipping(eng ? "Xylo" : "lofon", eng));
+        EXPECT_EQ(skipped, 50) << shift;
+        // The hit's line starts with the LF of the line end before it.
+        EXPECT_EQ(reader.Next, hitAt - 1) << shift;
+        // Nothing to find: everything up to the last CR goes.
+        EXPECT_EQ(SkipNonMatchingLines(reader, PlanSkipping("Zebra", eng)), 2);
+        EXPECT_EQ(reader.Remaining, 1);
+        reader.Close();
+      }
   }
+  WideScan = wideScans.back();
 }
 
 }  // namespace
