@@ -1,5 +1,5 @@
 // dictgen: writes a synthetic ZEM dictionary of an exact size.
-//   dictgen SIZE OUTPUT [SEED]
+//   dictgen SIZE OUTPUT [START]
 // SIZE in bytes, or with the suffix K (1024) or M (1048576), e.g. 19M.
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s SIZE[K|M] OUTPUT [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SIZE[K|M] OUTPUT [START]\n", argv[0]);
     return 2;
   }
   char* end = nullptr;
@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: bad size %s\n", argv[0], argv[1]);
     return 2;
   }
-  uint32_t seed = argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 1;
+  uint32_t start = argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 1;
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   if (!out) {
     std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[2]);
     return 1;
   }
-  zem::tools::SyntheticDictionary dictionary(seed);
+  zem::tools::SyntheticDictionary dictionary(start);
   unsigned long long entries = dictionary.Write(out, size);
   out.close();
   if (!out) {

@@ -4,7 +4,7 @@
 // The entries look like real ones: English words of one to three parts joined
 // by "_", "=", German terms of one or two words with CP437 umlauts and sharp s,
 // one-word German terms closed with "/".  Lines are at most 76 characters and
-// end with CR LF.  The same seed always gives the same file.  The last line is
+// end with CR LF.  The same start always gives the same file.  The last line is
 // a filler that makes the file exactly the requested size.
 #pragma once
 
@@ -17,7 +17,7 @@ namespace tools {
 
 class SyntheticDictionary {
  public:
-  explicit SyntheticDictionary(uint32_t seed) : State(seed ? seed : 1) {}
+  explicit SyntheticDictionary(uint32_t start) : State(start ? start : 1) {}
 
   // One entry without its line end, at most 76 characters.
   std::string NextEntry() {

@@ -163,10 +163,10 @@ bool ShowHelpTopic(StrRef topic, TextFile& file) {
     ShowHelpFailure(3);
     return false;
   }
-  WindowSpec spec = {25, uint8_t(corner[0]), uint8_t(corner[1]),
+  WindowSpec desc = {25, uint8_t(corner[0]), uint8_t(corner[1]),
                      uint8_t(corner[2]), uint8_t(corner[3]), kFrameKindDouble,
                      15, 1, g_title, g_footer};
-  OpenWindow(spec);
+  OpenWindow(desc);
   for (uint8_t i = 1; i <= count; ++i) WriteAt(1, i, g_lines[i]);
   return true;
 }

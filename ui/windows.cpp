@@ -72,33 +72,33 @@ void PopScreen() {
 
 uint8_t ScreenImageCount() { return g_image_count; }
 
-void OpenWindow(const WindowSpec& spec) {
-  uint8_t n = spec.Number;
+void OpenWindow(const WindowSpec& desc) {
+  uint8_t n = desc.Number;
   if (n < 1 || n > kWindowCount) return;
   g_defined[n] = true;
-  uint8_t text = spec.TextColour, background = spec.Background;
+  uint8_t text = desc.TextColour, background = desc.Background;
   ValidateColours(text, background);
   Console().SetTextColour(text);
   Console().SetBackground(background);
   // Corners that make no window clear nothing (rather than whatever
   // window happens to be current).
-  if (SetWindow(spec.Left, spec.Top, spec.Right, spec.Bottom))
+  if (SetWindow(desc.Left, desc.Top, desc.Right, desc.Bottom))
     Console().ClearWindow();
   FullScreenWindow();
-  uint8_t kind = spec.FrameKind <= kFrameKindDouble ? spec.FrameKind
+  uint8_t kind = desc.FrameKind <= kFrameKindDouble ? desc.FrameKind
                                                     : kFrameNone;
   WindowEntry& e = g_windows[n];
-  e.Left = spec.Left;
-  e.Top = spec.Top;
-  e.Right = spec.Right;
-  e.Bottom = spec.Bottom;
+  e.Left = desc.Left;
+  e.Top = desc.Top;
+  e.Right = desc.Right;
+  e.Bottom = desc.Bottom;
   e.FrameKind = kind;
   e.TextColour = text;
   e.Background = background;
   e.CursorColumn = 1;
   e.CursorRow = 1;
-  FitCaption(e.Title, spec.Title, spec.Left, spec.Right);
-  FitCaption(e.Footer, spec.Footer, spec.Left, spec.Right);
+  FitCaption(e.Title, desc.Title, desc.Left, desc.Right);
+  FitCaption(e.Footer, desc.Footer, desc.Left, desc.Right);
   if (kind == kFrameNone) {
     WriteCentred(uint8_t(e.Left + 1), uint8_t(e.Right - 1), e.Top, e.Title,
                  false, false);

@@ -52,7 +52,7 @@ void PushScreen();
 void PopScreen();
 uint8_t ScreenImageCount();
 
-void OpenWindow(const WindowSpec& spec);
+void OpenWindow(const WindowSpec& desc);
 void SelectWindow(uint8_t number, bool clear);
 void LeaveWindow(uint8_t number);
 

@@ -28,10 +28,10 @@ DIRECTORY = "SUBDIR"
 MISSING = "NOSUCH.TXT"
 
 
-def generated_dictionary(size, seed=7):
+def generated_dictionary(size, start=7):
     """Dictionary-like lines up to size bytes: German=English entries,
     CR LF ends, umlauts, some overlong and some empty lines."""
-    rnd = random.Random(seed)
+    rnd = random.Random(start)
     words = [b"Haus", b"Baum", b"M\x81ller", b"\x84rger", b"Stra\xe1e", b"gro\xe1",
              b"house", b"tree", b"anger", b"street", b"big", b"to be", b"{n}", b"[ugs.]"]
     out = bytearray()

@@ -76,10 +76,10 @@ void ProgramMain() {
   SetDta(MakeFar(DataSegment(), uint16_t(uintptr_t(g_dta))));
   uint8_t oldBreak = GetBreak();
   SetBreak(1);
-  uint32_t seed = 12345;
+  uint32_t start = 12345;
   for (uint8_t& b : g_pattern) {
-    seed = seed * 1103515245u + 12345u;
-    b = uint8_t(seed >> 16);
+    start = start * 1103515245u + 12345u;
+    b = uint8_t(start >> 16);
   }
   uint32_t sum = Checksum();
   FarRead(g_ivt, 0, sizeof g_ivt);
