@@ -18,10 +18,4 @@ ConsoleLayer* TerminalStart();
 // the terminal is not taken; safe to call more than once.
 void TerminalShutdown();
 
-// Code page 437 to Unicode (0 shows as a blank, 1-31 and 127 as their
-// graphic forms) and back; UnicodeToCp437 gives -1 for a character that has
-// no CP437 form.
-uint16_t Cp437ToUnicode(uint8_t c);
-int UnicodeToCp437(uint32_t u);
-
 }  // namespace zem

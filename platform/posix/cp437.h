@@ -1,0 +1,17 @@
+// Code page 437 and Unicode (host only).
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+namespace zem {
+
+// The glyph of every CP437 byte; the control range shows its graphic forms
+// and 0 shows as a blank.
+extern const uint16_t kCp437ToUnicode[256];
+inline uint16_t Cp437ToUnicode(uint8_t c) { return kCp437ToUnicode[c]; }
+// The CP437 byte of a code point, or -1 when CP437 has none.
+int UnicodeToCp437(uint32_t u);
+void AppendUtf8(std::string& out, uint32_t cp);
+
+}  // namespace zem
