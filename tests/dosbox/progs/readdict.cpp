@@ -1,6 +1,7 @@
 // READDICT FILE [OUT]: reads FILE through the LineReader and writes one line
 // per ReadLine call into OUT (default READDICT.OUT): the status code, "|",
 // the line. Built for DOS and for the host to compare both.
+#include "tests/dosbox/progs/progtext.h"
 #include "core/linereader.h"
 #include "platform/textfile.h"
 
@@ -10,34 +11,14 @@ namespace {
 const uint16_t kBufferSize = 20480;
 LineReader g_reader;
 
-void WriteNumber(TextFile& out, int32_t v) {
-  char digits[12];
-  int n = 0;
-  bool neg = v < 0;
-  uint32_t u = neg ? uint32_t(-v) : uint32_t(v);
-  do {
-    digits[n++] = char('0' + u % 10);
-    u /= 10;
-  } while (u);
-  if (neg) out.Write("-", 1);
-  while (n) out.Write(&digits[--n], 1);
-}
 
-// Next blank-separated word of the tail.
-uint8_t Word(const char* tail, uint8_t len, uint8_t& pos, char* out) {
-  while (pos < len && tail[pos] == ' ') ++pos;
-  uint8_t n = 0;
-  while (pos < len && tail[pos] != ' ') out[n++] = tail[pos++];
-  out[n] = 0;
-  return n;
-}
 }  // namespace
 
 void ProgramMain() {
   char tail[128], name[128], outname[128];
   uint8_t len = CommandTail(tail, sizeof tail), pos = 0;
-  uint8_t n = Word(tail, len, pos, name);
-  if (Word(tail, len, pos, outname) == 0) {
+  uint8_t n = NextWord(tail, len, pos, name);
+  if (NextWord(tail, len, pos, outname) == 0) {
     const char* d = "READDICT.OUT";
     uint8_t i = 0;
     for (; d[i]; ++i) outname[i] = d[i];

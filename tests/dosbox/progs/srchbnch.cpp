@@ -6,6 +6,7 @@
 // test for every line, the reading the pass's skipping replaces) or R (only
 // the reader's fills: the cost of the DOS reads alone). With a fixed number of emulated cycles per
 // millisecond the ticks give the emulated instructions per dictionary byte.
+#include "tests/dosbox/progs/progtext.h"
 #include "core/lookup.h"
 #include "core/search.h"
 #include "platform/dos/dos.h"
@@ -16,23 +17,7 @@ namespace zem {
 
 namespace {
 
-void WriteNumber(TextFile& out, uint32_t v) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) out.Write(&digits[--n], 1);
-}
 
-uint8_t Word(const char* tail, uint8_t len, uint8_t& pos, char* out) {
-  while (pos < len && tail[pos] == ' ') ++pos;
-  uint8_t n = 0;
-  while (pos < len && tail[pos] != ' ') out[n++] = tail[pos++];
-  out[n] = 0;
-  return n;
-}
 
 uint32_t Ticks() {
   uint16_t high, low;
@@ -62,11 +47,11 @@ uint32_t LineByLine(StrRef path, StrRef word, bool eng) {
 void ProgramMain() {
   char tail[128], name[128], mode[8], word[81], count[8];
   uint8_t len = CommandTail(tail, sizeof tail), pos = 0;
-  uint8_t n = Word(tail, len, pos, name);
-  Word(tail, len, pos, mode);
-  uint8_t wlen = Word(tail, len, pos, word);
+  uint8_t n = NextWord(tail, len, pos, name);
+  NextWord(tail, len, pos, mode);
+  uint8_t wlen = NextWord(tail, len, pos, word);
   uint32_t passes = 0;
-  for (uint8_t i = 0, c = Word(tail, len, pos, count); i < c; ++i)
+  for (uint8_t i = 0, c = NextWord(tail, len, pos, count); i < c; ++i)
     passes = passes * 10 + uint32_t(count[i] - '0');
   if (passes == 0) passes = 1;
 

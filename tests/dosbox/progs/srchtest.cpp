@@ -3,6 +3,7 @@
 // that cannot match, and writes one line per run into OUT (default
 // SRCHTEST.OUT): size, word number, mode, then entries, hits and a checksum
 // of the hit lines of the plain reading, "|", the same of the skipping one.
+#include "tests/dosbox/progs/progtext.h"
 #include "core/search.h"
 #include "platform/textfile.h"
 
@@ -14,23 +15,7 @@ const uint16_t kSizes[] = {3, 16, 17, 64, 20480};
 const char* const kWords[] = {"a",   "ab",  "ba",   "cab", "abca",
                               "c\n", "\nc", "b\ra", "aaaaaaaaa"};
 
-void WriteNumber(TextFile& out, uint32_t v) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) out.Write(&digits[--n], 1);
-}
 
-uint8_t Word(const char* tail, uint8_t len, uint8_t& pos, char* out) {
-  while (pos < len && tail[pos] == ' ') ++pos;
-  uint8_t n = 0;
-  while (pos < len && tail[pos] != ' ') out[n++] = tail[pos++];
-  out[n] = 0;
-  return n;
-}
 
 struct Result {
   uint32_t Entries, Hits, Sum;
@@ -71,8 +56,8 @@ void WriteResult(TextFile& out, const Result& r) {
 void ProgramMain() {
   char tail[128], name[128], outname[128];
   uint8_t len = CommandTail(tail, sizeof tail), pos = 0;
-  uint8_t n = Word(tail, len, pos, name);
-  if (Word(tail, len, pos, outname) == 0) {
+  uint8_t n = NextWord(tail, len, pos, name);
+  if (NextWord(tail, len, pos, outname) == 0) {
     const char* d = "SRCHTEST.OUT";
     uint8_t i = 0;
     for (; d[i]; ++i) outname[i] = d[i];
