@@ -61,6 +61,8 @@ TEST_F(LineReaderTest, LinesAndStatusCodes) {
       {"line spans blocks", "abcdefghij\r\n", 4, {{0, "abcdefghij"}, {-1, ""}}},
       {"300 characters cut to 255", l300 + "\r\nnext\r\n", 64,
        {{0, std::string(255, 'x')}, {0, "next"}, {-1, ""}}},
+      {"10,000 characters over many blocks", std::string(10000, 'y') + "\r\nz\r\n", 64,
+       {{0, std::string(255, 'y')}, {0, "z"}, {-1, ""}}},
       {"LF-only file is one line", lf_only, 64, {{0, lf_only}, {-1, lf_only}}},
       // Only an LF that starts a block is dropped.
       {"LF-only across blocks", "abc\nde\nf", 3, {{0, "abcdef"}, {-1, "abcdef"}}},
