@@ -257,7 +257,10 @@ bool DiskFree(uint8_t drive, uint32_t& bytes) {
   r.edx = drive;
   Intr(0x21, r);
   if (r.ax() == 0xFFFF) return false;
-  bytes = uint32_t(r.ax()) * r.cx() * r.bx();
+  // Sectors per cluster x bytes per sector x free clusters; more than 4 GB
+  // free reads as 4 GB.
+  uint32_t cluster = uint32_t(r.ax()) * r.cx();
+  bytes = r.bx() && cluster > 0xFFFFFFFFu / r.bx() ? 0xFFFFFFFFu : cluster * r.bx();
   return true;
 }
 
