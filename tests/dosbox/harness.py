@@ -159,8 +159,12 @@ class _Display:
                 return cls._name
             r, w = os.pipe()
             cls._proc = subprocess.Popen(
+                # No key autorepeat: on a busy host the gap between a key's
+                # press and release sent by xdotool can exceed the repeat
+                # delay, and a repeated key would reach the guest twice.
                 ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", "-noreset"],
+                 "-nolisten", "tcp", "-noreset", "-ardelay", "60000",
+                 "-arinterval", "60000"],
                 pass_fds=(w,), stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)

@@ -15,6 +15,13 @@ class HarnessSelfTest(H.DosBoxTestCase):
         ivt_before = box.ivt()
         screen, pos = box.wait_text("☺☻♥", row=1)
         self.assertEqual(pos, (1, 2))
+        # The probe may still be filling the screen: wait for its last cell.
+        want = bytes(b for i in range(2000) for b in probe_cell(i))
+        try:
+            box.wait_until(lambda: box.screen_raw() == want, 10, "the probe's screen")
+        except H.HarnessError:
+            pass  # the cell-by-cell check below names the first wrong cell
+        screen = box.screen()
         for i in range(2000):
             ch, at = probe_cell(i)
             r, c = i // 80 + 1, i % 80 + 1

@@ -459,7 +459,10 @@ class GraphicsModeAndPrompt(TsrCase):
         report = dict(l.split(" ", 1) for l in box.read_file("GFX13.OUT").decode().split("\r\n") if l)
         self.assertEqual(report["pixels"], "ok")
         self.assertEqual(int(report["speaker"], 16) & 3, 0)           # silent again
-        self.assertIn(int(report["divisor"]), range(TONE_DIVISOR - 2, TONE_DIVISOR + 1))
+        # The largest count sampled lies a little below the reload value,
+        # the more so on a busy host; 220 Hz would read 5423, DOSBox's own
+        # setting 1318.
+        self.assertIn(int(report["divisor"]), range(TONE_DIVISOR - 200, TONE_DIVISOR + 1))
 
         self.assertEqual(box.wait_sync("refused"), 0)
         self.assertEqual(box.screen().text(1, 1, 40), NOT_REMOVED.ljust(40))
