@@ -157,9 +157,13 @@ DoNothingHandler:
 	popl	%eax
 .endm
 
-# INT 09h: hot-key watch.
+# INT 09h: hot-key watch. Interrupts stay disabled until the interrupt
+# controller has been acknowledged: by the previous handler, which runs under
+# busy bit 0004h, or by the end-of-interrupt below for a consumed hot key. A
+# timer tick taken any earlier could start a pending pop-up from inside this
+# handler, and the pop-up would then wait for keys with the keyboard's
+# interrupt still in service at the controller, that is, for ever.
 KeyboardHandler:
-	sti
 	SAVE_C
 	xorw	%ax, %ax
 	movw	%ax, %ds

@@ -4,10 +4,8 @@ namespace zem {
 
 #if defined(ZEM_DOS)
 static inline void DisableInterrupts() { asm volatile("cli" ::: "memory"); }
-static inline void EnableInterrupts() { asm volatile("sti" ::: "memory"); }
 #else
 static inline void DisableInterrupts() {}
-static inline void EnableInterrupts() {}
 #endif
 
 ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags) {
@@ -16,6 +14,8 @@ ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags) {
   uint8_t slot = Kd.HotKeySlot[scan];
   if (slot == 0 || slot > 8) return false;
   if (Kd.HotKeyShift[scan] != (shiftFlags & 0x0F)) return false;
+  // Interrupts stay disabled on return: the keyboard handler acknowledges the
+  // key and the interrupt controller before anything may start the request.
   DisableInterrupts();
   if (Kd.HotKeysEnabled == 1 && Kd.SlotBusy[slot - 1] == 0 &&
       Kd.RequestTicks == 0) {
@@ -23,7 +23,6 @@ ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags) {
     Kd.RequestedSlot = slot;
     Kd.RequestTicks = Kd.RequestLifetime;
   }
-  EnableInterrupts();
   return true;
 }
 

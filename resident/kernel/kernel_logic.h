@@ -17,7 +17,7 @@ namespace zem {
 // Keyboard interrupt: is the key event (raw scan code from port 60h, BIOS
 // shift-flag byte) a hot key? For a hot key, a request is recorded when pop-ups
 // are enabled, the slot is idle and no request is pending; the key is
-// consumed either way.
+// consumed either way. Called with interrupts disabled and leaves them so.
 ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags);
 
 // One ageing tick of the pending request; at its end the request expires.

@@ -234,6 +234,26 @@ class Chaining(ResidentCase):
         self.assertEqual(box.read_file("AFTER.TXT"), before)
 
 
+class TickInKeyboardInterrupt(ResidentCase):
+
+    def test_popup_started_by_a_tick_due_during_a_key_event_gets_keys(self):
+        # KEYHOLD makes every keyboard interrupt wait with interrupts disabled
+        # until a timer tick is due, and leaves the timer as the only way to
+        # start the pop-up: the tick must not start it before the keyboard
+        # interrupt has been acknowledged.
+        box = self.box()
+        box.copy_program("TSRTEST.COM")
+        box.copy_program("KEYHOLD.COM", src=H.asm_program("keyhold"))
+        box.start(["TSRTEST", "KEYHOLD", box.sync("end")])
+        box.wait_text("HOLDING", timeout=15)
+        time.sleep(0.2)
+        screen, cursor = box.screen_raw(), box.cursor()
+        for n in range(1, 4):
+            self.popup(box, n, screen, cursor)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("end"), 0)
+
+
 class DiskStore(ResidentCase):
 
     def test_deleted_image_file_makes_the_hot_key_only_ring(self):
