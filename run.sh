@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 mode=${1:-host}
 tools/setup-debian.sh "$([ "$mode" = dos ] && echo dos || echo run)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target zem dictconv dos_ZEM_COM dos_ZEMTSR_COM >/dev/null
+cmake --build build -j"$(nproc)" --target zem dictconv dos >/dev/null
 
 run=build/run
 mkdir -p "$run"

@@ -15,36 +15,48 @@ set(DOS_LDSCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 file(GLOB DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 
-# dos_object(<out-var> <source>): compile one source for DOS.
+# All DOS objects and programs hang off the one target `dos`: the same object
+# is linked into several programs, and a custom command whose output several
+# targets list would be run by each of them at once in a parallel build.
+
+# dos_object(<out-var> <source>): compile one source for DOS (once).
 function(dos_object out src)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
   string(REPLACE "/" "_" objname ${rel})
   set(obj ${DOS_OUT}/obj/${objname}.o)
-  add_custom_command(OUTPUT ${obj}
-    COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
-    DEPENDS ${src}
-    DEPFILE ${obj}.d
-    COMMENT "DOS ${rel}"
-    VERBATIM)
+  get_property(known GLOBAL PROPERTY ZEM_DOS_OBJECTS)
+  if(NOT obj IN_LIST known)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src}
+      DEPFILE ${obj}.d
+      COMMENT "DOS ${rel}"
+      VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY ZEM_DOS_OBJECTS ${obj})
+  endif()
   set(${out} ${obj} PARENT_SCOPE)
 endfunction()
 
-# dos_program(<NAME.COM> <sources...>): link a .COM file into build/dos.
+# dos_link(<NAME.COM> <objects...>): link objects into build/dos/NAME.COM.
+function(dos_link name)
+  add_custom_command(OUTPUT ${DOS_OUT}/${name}
+    COMMAND ld -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_LDSCRIPT}
+      -Map ${DOS_OUT}/${name}.map -o ${DOS_OUT}/obj/${name}.elf ${ARGN}
+    COMMAND objcopy -O binary ${DOS_OUT}/obj/${name}.elf ${DOS_OUT}/${name}
+    DEPENDS ${ARGN} ${DOS_LDSCRIPT}
+    COMMENT "Linking ${name}"
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY ZEM_DOS_PROGRAMS ${DOS_OUT}/${name})
+endfunction()
+
+# dos_program(<NAME.COM> <sources...>): compile and link a .COM file.
 function(dos_program name)
   set(objs)
   foreach(src ${ARGN})
     dos_object(obj ${src})
     list(APPEND objs ${obj})
   endforeach()
-  add_custom_command(OUTPUT ${DOS_OUT}/${name}
-    COMMAND ld -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_LDSCRIPT}
-      -Map ${DOS_OUT}/${name}.map -o ${DOS_OUT}/obj/${name}.elf ${objs}
-    COMMAND objcopy -O binary ${DOS_OUT}/obj/${name}.elf ${DOS_OUT}/${name}
-    DEPENDS ${objs} ${DOS_LDSCRIPT}
-    COMMENT "Linking ${name}"
-    VERBATIM)
-  string(REPLACE "." "_" tgt ${name})
-  add_custom_target(dos_${tgt} ALL DEPENDS ${DOS_OUT}/${name})
+  dos_link(${name} ${objs})
 endfunction()
 
 file(MAKE_DIRECTORY ${DOS_OUT}/obj)
@@ -99,11 +111,7 @@ foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER}
     list(APPEND xms_objs ${obj})
   endif()
 endforeach()
-add_custom_command(OUTPUT ${DOS_OUT}/TSRXMS.COM
-  COMMAND ld -m elf_i386 --gc-sections -z noexecstack --no-warn-rwx-segments -T ${DOS_LDSCRIPT}
-    -Map ${DOS_OUT}/TSRXMS.COM.map -o ${DOS_OUT}/obj/TSRXMS.COM.elf ${xms_objs} ${xms_stores}
-  COMMAND objcopy -O binary ${DOS_OUT}/obj/TSRXMS.COM.elf ${DOS_OUT}/TSRXMS.COM
-  DEPENDS ${xms_objs} ${xms_stores} ${DOS_LDSCRIPT}
-  COMMENT "Linking TSRXMS.COM"
-  VERBATIM)
-add_custom_target(dos_TSRXMS_COM ALL DEPENDS ${DOS_OUT}/TSRXMS.COM)
+dos_link(TSRXMS.COM ${xms_objs} ${xms_stores})
+
+get_property(dos_programs GLOBAL PROPERTY ZEM_DOS_PROGRAMS)
+add_custom_target(dos ALL DEPENDS ${dos_programs})
