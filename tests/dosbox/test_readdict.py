@@ -16,6 +16,7 @@ FIXTURES = {
     "CTRLZ.TXT": b"a\r\nb\r\n\x1a",
     "CTRLZMID.TXT": b"a\x1ab\r\n\x1a\r\nc\x1a",
     "LONG.TXT": b"x" * 300 + b"\r\nnext\r\n" + bytes(range(32, 256)) * 2 + b"\r\n",
+    "LONG10K.TXT": b"L" * 10000 + b"\r\nnext\r\n",
     "EMPTY.TXT": b"",
     "ONLYZ.TXT": b"\x1a",
     # CR as the last byte of a block, its LF first in the next one
