@@ -73,7 +73,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)))
-    ap.add_argument("-j", "--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    ap.add_argument("-j", "--jobs", type=int, default=min(8, len(os.sched_getaffinity(0)) or 1))
     ap.add_argument("-k", dest="pattern", default=None, help="run only tests whose id contains this")
     ap.add_argument("-v", "--verbose", action="store_true")
     ap.add_argument("--keep", action="store_true", help="keep the sessions' temporary folders")
