@@ -1,13 +1,13 @@
 """Both programs end with their framed message when ZEM.CFG is missing from
 the current directory."""
+import os
+import sys
+
 import harness as H
 
-ZEM_MESSAGE = [
-    "╔" + 51 * "═" + "╗",
-    "║ Die Datei ZEM.CFG konnte nicht gefunden werden !! ║",
-    "║      Tip : Schauen Sie in HANDBUCH.TXT nach !     ║",
-    "╚" + 51 * "═" + "╝",
-]
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import zem_expect as E  # noqa: E402
+
 
 ZEMTSR_MESSAGE = [
     "╔" + 52 * "═" + "╗",
@@ -17,7 +17,7 @@ ZEMTSR_MESSAGE = [
     "╚" + 52 * "═" + "╝",
 ]
 
-CASES = [("ZEM.COM", ZEM_MESSAGE), ("ZEMTSR.COM", ZEMTSR_MESSAGE)]
+CASES = [("ZEM.COM", E.MISSING_CFG), ("ZEMTSR.COM", ZEMTSR_MESSAGE)]
 
 
 class MissingConfiguration(H.DosBoxTestCase):

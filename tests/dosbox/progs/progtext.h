@@ -30,4 +30,19 @@ inline uint8_t NextWord(const char* tail, uint8_t len, uint8_t& pos, char* out) 
   return n;
 }
 
+// The usual command line of a test program, "NAME [OUT]": NAME into name,
+// OUT (or default_out when it is missing) into outname; returns NAME's
+// length. Both buffers hold 128 bytes.
+inline uint8_t NameAndOutput(char* name, char* outname, const char* default_out) {
+  char tail[128];
+  uint8_t len = CommandTail(tail, sizeof tail), pos = 0;
+  uint8_t n = NextWord(tail, len, pos, name);
+  if (NextWord(tail, len, pos, outname) == 0) {
+    uint8_t i = 0;
+    for (; default_out[i]; ++i) outname[i] = default_out[i];
+    outname[i] = 0;
+  }
+  return n;
+}
+
 }  // namespace zem

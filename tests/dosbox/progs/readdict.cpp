@@ -15,15 +15,8 @@ LineReader g_reader;
 }  // namespace
 
 void ProgramMain() {
-  char tail[128], name[128], outname[128];
-  uint8_t len = CommandTail(tail, sizeof tail), pos = 0;
-  uint8_t n = NextWord(tail, len, pos, name);
-  if (NextWord(tail, len, pos, outname) == 0) {
-    const char* d = "READDICT.OUT";
-    uint8_t i = 0;
-    for (; d[i]; ++i) outname[i] = d[i];
-    outname[i] = 0;
-  }
+  char name[128], outname[128];
+  uint8_t n = NameAndOutput(name, outname, "READDICT.OUT");
   TextFile out;
   if (out.Rewrite(outname) != 0) Halt(2);
   g_reader.Init();
