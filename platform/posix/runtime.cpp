@@ -15,6 +15,7 @@
 
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "platform/posix/paths.h"
 
 namespace zem {
 
@@ -83,6 +84,7 @@ void HostResetRuntime() {
   ExitProc = nullptr;
   ExitCode = 0;
   ErrorAddr = 0;
+  ResetDataFolder();
 }
 
 static uint8_t* Linear(FarPtr p) {
@@ -118,8 +120,11 @@ Status FileOpen(const char* name, uint8_t access, uint16_t& handle) {
   int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
   if ((access & 3) == 3) return 12;
   if (name[0] == 0) return 2;
-  int fd = open(name, flags | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? MissingCode(name) : MapErrno(errno);
+  // Names are written for DOS; reading finds them the way paths.h says.
+  std::string path = (access & 3) == 0 ? HostPathForReading(name) : std::string(name);
+  if (path.empty()) return 2;
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
