@@ -1,0 +1,265 @@
+#include "oneshot/match.h"
+
+#include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/posix/cp437.h"
+
+namespace zem {
+namespace oneshot {
+
+namespace {
+
+// CP437 capitals with a small letter in CP437 (besides A-Z and the umlauts).
+uint8_t SmallOf(uint8_t b) {
+  if (b >= 'A' && b <= 'Z') return uint8_t(b + 32);
+  switch (b) {
+    case 0x80: return 0x87;  // Ç
+    case 0x8F: return 0x86;  // Å
+    case 0x90: return 0x82;  // É
+    case 0x92: return 0x91;  // Æ
+    case 0xA5: return 0xA4;  // Ñ
+    case 0x8E: return 0x84;  // Ä
+    case 0x99: return 0x94;  // Ö
+    case 0x9A: return 0x81;  // Ü
+  }
+  return b;
+}
+
+bool IsCapital(uint8_t b) { return SmallOf(b) != b; }
+
+// The spelt-out form of an umlaut or sharp s, or nullptr.
+const char* SpeltOut(uint8_t b, bool caseSensitive) {
+  switch (b) {
+    case 0x84: return "ae";
+    case 0x94: return "oe";
+    case 0x81: return "ue";
+    case 0xE1: return "ss";
+    case 0x8E: return caseSensitive ? "Ae" : "ae";
+    case 0x99: return caseSensitive ? "Oe" : "oe";
+    case 0x9A: return caseSensitive ? "Ue" : "ue";
+  }
+  return nullptr;
+}
+
+// Drops what follows a term in an entry: blanks, annotations in brackets
+// and the "/" that closes a German single word.
+size_t TermLength(const char* term, size_t n) {
+  for (;;) {
+    while (n > 0 && (term[n - 1] == ' ' || term[n - 1] == '_')) --n;
+    if (n > 0 && term[n - 1] == '/') {
+      --n;
+      continue;
+    }
+    char closer = n > 0 ? term[n - 1] : 0;
+    char opener = closer == ')' ? '(' : closer == ']' ? '[' : closer == '}' ? '{' : 0;
+    if (!opener) return n;
+    size_t open = n - 1;
+    while (open > 0 && term[open - 1] != opener) --open;
+    if (open == 0) return n;  // no opener: part of the term
+    n = open - 1;
+  }
+}
+
+}  // namespace
+
+Matcher::Matcher(const std::string& word, const MatchOptions& options) : options_(options) {
+  if (!options.Exact) {
+    case_sensitive_ = false;
+    for (char c : word)
+      if (IsCapital(uint8_t(c))) case_sensitive_ = true;
+    blank_is_underscore_ = word.find(' ') != std::string::npos;
+  }
+  BuildTable();
+  word_ = Fold(word.data(), word.size());
+}
+
+void Matcher::BuildTable() {
+  for (int i = 0; i < 256; ++i) {
+    uint8_t b = uint8_t(i);
+    fold_length_[b] = 1;
+    fold_[b][0] = char(b);
+    if (options_.Exact) continue;
+    if (const char* two = SpeltOut(b, case_sensitive_)) {
+      fold_length_[b] = 2;
+      fold_[b][0] = two[0];
+      fold_[b][1] = two[1];
+    } else if (b == '_' && blank_is_underscore_) {
+      fold_[b][0] = ' ';
+    } else if (!case_sensitive_) {
+      fold_[b][0] = char(SmallOf(b));
+    }
+  }
+}
+
+void Matcher::FoldBlock(const char* text, size_t length, std::string& out,
+                        std::vector<uint32_t>& expansions) const {
+  out.resize(length * 2);
+  expansions.clear();
+  char* o = &out[0];
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen ASCII bytes at a time: lower case and "_" need no table.
+  const __m128i upperA = _mm_set1_epi8('A' - 1), upperZ = _mm_set1_epi8('Z' + 1);
+  const __m128i bit = _mm_set1_epi8(0x20), under = _mm_set1_epi8('_');
+  const __m128i blankFix = _mm_set1_epi8('_' ^ ' ');
+  const bool lower = !options_.Exact && !case_sensitive_;
+  const bool blanks = !options_.Exact && blank_is_underscore_;
+  while (i + 16 <= length) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (_mm_movemask_epi8(v) != 0) {
+      // A byte above 7Fh: this piece byte by byte.
+      for (size_t end = i + 16; i < end; ++i) {
+        uint8_t b = uint8_t(text[i]);
+        *o++ = fold_[b][0];
+        if (fold_length_[b] == 2) {
+          expansions.push_back(uint32_t(o - out.data()));
+          *o++ = fold_[b][1];
+        }
+      }
+      continue;
+    }
+    if (lower) {
+      __m128i isUpper = _mm_and_si128(_mm_cmpgt_epi8(v, upperA), _mm_cmplt_epi8(v, upperZ));
+      v = _mm_or_si128(v, _mm_and_si128(isUpper, bit));
+    }
+    if (blanks) v = _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, under), blankFix));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+    o += 16;
+    i += 16;
+  }
+#endif
+  for (; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    *o++ = fold_[b][0];
+    if (fold_length_[b] == 2) {
+      expansions.push_back(uint32_t(o - out.data()));
+      *o++ = fold_[b][1];
+    }
+  }
+  out.resize(size_t(o - out.data()));
+}
+
+void Matcher::FoldInto(const char* text, size_t length, bool withMap) {
+  buf_.clear();
+  if (withMap) map_.clear();
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    buf_.append(fold_[b], fold_length_[b]);
+    if (withMap) map_.insert(map_.end(), fold_length_[b], uint32_t(i));
+  }
+}
+
+std::string Matcher::Fold(const char* text, size_t length) const {
+  Matcher& self = const_cast<Matcher&>(*this);
+  std::string saved;
+  saved.swap(self.buf_);
+  self.FoldInto(text, length, false);
+  std::string out;
+  out.swap(self.buf_);
+  self.buf_.swap(saved);
+  return out;
+}
+
+bool Matcher::Matches(const char* line, size_t length) {
+  if (options_.Exact) {
+    if (options_.FromLineStart)
+      return length >= word_.size() && memcmp(line, word_.data(), word_.size()) == 0;
+    return memmem(line, length, word_.data(), word_.size()) != nullptr;
+  }
+  FoldInto(line, length, false);
+  if (options_.FromLineStart) return buf_.compare(0, word_.size(), word_) == 0;
+  return memmem(buf_.data(), buf_.size(), word_.data(), word_.size()) != nullptr;
+}
+
+bool Matcher::TermRank(const char* term, size_t length, bool english, Rank& rank) {
+  length = TermLength(term, length);
+  std::string folded = Fold(term, length);
+  // An English verb stands as "to_go": "go" is its term.
+  std::string bare = folded;
+  if (english && (bare.compare(0, 3, "to_") == 0 || bare.compare(0, 3, "to ") == 0))
+    bare.erase(0, 3);
+  for (const std::string* t : {&folded, &bare}) {
+    if (*t == word_) {
+      rank = kTermIsWord;
+      return true;
+    }
+    if (t->compare(0, word_.size(), word_) == 0 && rank > kTermBeginsWithWord)
+      rank = kTermBeginsWithWord;
+  }
+  return false;
+}
+
+Rank Matcher::RankOf(const char* line, size_t length) {
+  Rank rank = kElsewhere;
+  const char* eq = static_cast<const char*>(memchr(line, '=', length));
+  if (!eq) {
+    TermRank(line, length, true, rank);
+    return rank;
+  }
+  if (TermRank(line, size_t(eq - line), true, rank)) return rank;
+  TermRank(eq + 1, length - size_t(eq + 1 - line), false, rank);
+  return rank;
+}
+
+std::vector<std::pair<size_t, size_t>> Matcher::Spans(const char* line, size_t length) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  if (word_.empty()) return spans;
+  FoldInto(line, length, true);
+  size_t from = 0;
+  while (from + word_.size() <= buf_.size()) {
+    size_t at = buf_.find(word_, from);
+    if (at == std::string::npos) break;
+    size_t first = options_.Exact ? at : map_[at];
+    size_t last = options_.Exact ? at + word_.size() : map_[at + word_.size() - 1] + 1;
+    if (spans.empty() || first >= spans.back().second) spans.emplace_back(first, last);
+    from = at + word_.size();
+    if (options_.FromLineStart) break;
+  }
+  return spans;
+}
+
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    if (b < 0x80) out += char(b);
+    else AppendUtf8(out, Cp437ToUnicode(b));
+  }
+}
+
+std::string Utf8ToCp437Word(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    uint8_t b = uint8_t(text[i]);
+    uint32_t cp = b;
+    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
+                 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = len > 0 && i + len <= text.size();
+    if (ok && len > 1) {
+      cp = b & (0x7F >> len);
+      for (size_t k = 1; k < len; ++k) {
+        uint8_t c = uint8_t(text[i + k]);
+        if ((c & 0xC0) != 0x80) ok = false;
+        cp = (cp << 6) | (c & 0x3F);
+      }
+    }
+    if (!ok) {
+      cp = b;  // Latin-1
+      len = 1;
+    }
+    i += len;
+    if (cp < 0x80) {
+      out += char(cp);
+      continue;
+    }
+    int c = UnicodeToCp437(cp);
+    out += c < 0x80 ? '\x01' : char(c);
+  }
+  return out;
+}
+
+}  // namespace oneshot
+}  // namespace zem

@@ -1,0 +1,77 @@
+// The matching of the one-shot look-up: a search word against dictionary
+// lines (CP437), either byte for byte or forgiving as a shell user types:
+// smart case, ae/oe/ue/ss for ä/ö/ü/ß and back, a blank for "_".
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace zem {
+namespace oneshot {
+
+struct MatchOptions {
+  bool Exact = false;          // byte for byte, as the screen compares
+  bool FromLineStart = false;  // the line must begin with the word ("Eng")
+};
+
+// How well a hit fits: the ranking groups, best first.
+enum Rank : uint8_t { kTermIsWord = 0, kTermBeginsWithWord = 1, kElsewhere = 2 };
+
+class Matcher {
+ public:
+  // word: CP437.
+  Matcher(const std::string& word, const MatchOptions& options);
+
+  // The line (CP437, without line end) holds the word (at its start with
+  // FromLineStart).
+  bool Matches(const char* line, size_t length);
+  // The ranking group of a line that matches.
+  Rank RankOf(const char* line, size_t length);
+  // The byte ranges [first, second) of the line that the word covers, in
+  // order and not overlapping (for highlighting).
+  std::vector<std::pair<size_t, size_t>> Spans(const char* line, size_t length);
+
+  // The folded word: what Fold makes of the word.
+  const std::string& FoldedWord() const { return word_; }
+  // Folds a block of text at once into out; expansions receives, in order,
+  // the offset in out of the second byte of every character that folds into
+  // two (so an offset F in out comes from the byte F - (expansions before
+  // F) of the text). Line ends stay as they are.
+  void FoldBlock(const char* text, size_t length, std::string& out,
+                 std::vector<uint32_t>& expansions) const;
+
+  // The comparison form of a text (exposed for the tests): with Exact the
+  // text itself; otherwise umlauts and sharp s spelt out, letters in lower
+  // case unless the word has a capital, "_" as blank when the word has one.
+  std::string Fold(const char* text, size_t length) const;
+  bool CaseSensitive() const { return case_sensitive_; }
+
+ private:
+  // Folds into buf_ (and the raw offset of every folded byte into map_ when
+  // wanted).
+  void FoldInto(const char* text, size_t length, bool withMap);
+  bool TermRank(const char* term, size_t length, bool english, Rank& rank);
+
+  void BuildTable();
+
+  MatchOptions options_;
+  uint8_t fold_length_[256];  // 1 or 2
+  char fold_[256][2];
+  bool case_sensitive_ = true;
+  bool blank_is_underscore_ = false;
+  std::string word_;  // folded
+  std::string buf_;
+  std::vector<uint32_t> map_;
+};
+
+// Code page 437 to UTF-8 (bytes below 80h stay as they are).
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length);
+// UTF-8 (as typed on the command line) to CP437; characters CP437 lacks
+// become "\x01", which no dictionary line holds. Bytes that are no UTF-8 are
+// read as Latin-1.
+std::string Utf8ToCp437Word(const std::string& text);
+
+}  // namespace oneshot
+}  // namespace zem
