@@ -380,4 +380,8 @@ int OneShotMain(int argc, char** argv) {
 }
 
 }  // namespace oneshot
+
+// The entry from main (platform/posix/main.cpp) when zem has arguments.
+int CommandLineMain(int argc, char** argv) { return oneshot::OneShotMain(argc, argv); }
+
 }  // namespace zem

@@ -1,7 +1,6 @@
 // Entry of the native build: the terminal becomes the console, the program
 // runs, and every way out (Halt, a run-time error) gives the terminal back
 // through HostBeforeExit.
-#include "oneshot/oneshot.h"
 #include "platform/platform.h"
 #include "platform/posix/runtime.h"
 #include "platform/posix/terminal.h"
@@ -13,10 +12,14 @@ static void WriteStdoutToConsole(const char* bytes, uint16_t count) {
   zem::Console().WriteText(bytes, count);
 }
 
+// A program that also works as a plain command (zem WORD...) defines this;
+// with arguments on its command line it runs instead of the screen.
+namespace zem {
+int CommandLineMain(int argc, char** argv) __attribute__((weak));
+}
+
 int main(int argc, char** argv) {
-  // With words (or options) on the command line: the one-shot look-up,
-  // without the screen.
-  if (argc > 1) return zem::oneshot::OneShotMain(argc, argv);
+  if (argc > 1 && zem::CommandLineMain) return zem::CommandLineMain(argc, argv);
   zem::SetHostCommandLine(argc, argv);
   zem::HostBeforeExit = zem::TerminalShutdown;
   zem::SetConsole(zem::TerminalStart());
