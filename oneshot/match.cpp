@@ -73,6 +73,7 @@ Matcher::Matcher(const std::string& word, const MatchOptions& options) : options
     blank_is_underscore_ = word.find(' ') != std::string::npos;
   }
   BuildTable();
+  typed_ = word;
   word_ = Fold(word.data(), word.size());
 }
 
@@ -176,17 +177,19 @@ bool Matcher::Matches(const char* line, size_t length) {
 
 bool Matcher::TermRank(const char* term, size_t length, bool english, Rank& rank) {
   length = TermLength(term, length);
-  std::string folded = Fold(term, length);
-  // An English verb stands as "to_go": "go" is its term.
-  std::string bare = folded;
-  if (english && (bare.compare(0, 3, "to_") == 0 || bare.compare(0, 3, "to ") == 0))
-    bare.erase(0, 3);
-  for (const std::string* t : {&folded, &bare}) {
-    if (*t == word_) {
-      rank = kTermIsWord;
+  // An English verb stands as "to_go": "go" is its term too.
+  std::string raw(term, length), bare;
+  if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0))
+    bare = raw.substr(3);
+  for (const std::string* t : {&raw, &bare}) {
+    if (t->empty()) continue;
+    if (*t == typed_) {
+      rank = kTermIsWordAsTyped;
       return true;
     }
-    if (t->compare(0, word_.size(), word_) == 0 && rank > kTermBeginsWithWord)
+    std::string folded = Fold(t->data(), t->size());
+    if (folded == word_ && rank > kTermIsWord) rank = kTermIsWord;
+    if (folded.compare(0, word_.size(), word_) == 0 && rank > kTermBeginsWithWord)
       rank = kTermBeginsWithWord;
   }
   return false;

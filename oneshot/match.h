@@ -16,8 +16,16 @@ struct MatchOptions {
   bool FromLineStart = false;  // the line must begin with the word ("Eng")
 };
 
-// How well a hit fits: the ranking groups, best first.
-enum Rank : uint8_t { kTermIsWord = 0, kTermBeginsWithWord = 1, kElsewhere = 2 };
+// How well a hit fits: the ranking groups, best first. A term "is" the word
+// when it equals it byte for byte, or else after folding (so "groß" puts
+// groß/ before gross, "gehen" gehen/ before Gehen/).
+enum Rank : uint8_t {
+  kTermIsWordAsTyped = 0,
+  kTermIsWord = 1,
+  kTermBeginsWithWord = 2,
+  kElsewhere = 3,
+};
+constexpr int kRanks = 4;
 
 class Matcher {
  public:
@@ -61,7 +69,8 @@ class Matcher {
   char fold_[256][2];
   bool case_sensitive_ = true;
   bool blank_is_underscore_ = false;
-  std::string word_;  // folded
+  std::string typed_;  // the word as given
+  std::string word_;   // folded
   std::string buf_;
   std::vector<uint32_t> map_;
 };

@@ -200,7 +200,7 @@ class Ranking {
   bool Add(Rank rank, const char* line, size_t length, Print& print) {
     ++found_;
     if (limit_ == 0) {
-      if (rank == kTermIsWord) {
+      if (rank == kTermIsWordAsTyped) {
         print(line, length);
         return true;
       }
@@ -218,14 +218,14 @@ class Ranking {
       groups_[rank].emplace_back(line, length);
       ++total_;
     } else {
-      int worst = kElsewhere;
+      int worst = kRanks - 1;
       while (worst > rank && groups_[worst].empty()) --worst;
       if (worst > rank) {
         groups_[worst].pop_back();
         groups_[rank].emplace_back(line, length);
       }
     }
-    return groups_[kTermIsWord].size() < limit_;
+    return groups_[kTermIsWordAsTyped].size() < limit_;
   }
 
   uint64_t Found() const { return found_; }
@@ -237,9 +237,9 @@ class Ranking {
   bool seekable_;
   uint64_t found_ = 0;
   size_t total_ = 0;
-  std::vector<std::string> groups_[3];
-  size_t kept_bytes_[3] = {0, 0, 0};
-  bool overflow_[3] = {false, false, false};
+  std::vector<std::string> groups_[kRanks];
+  size_t kept_bytes_[kRanks] = {};
+  bool overflow_[kRanks] = {};
 };
 
 // The dictionary path the configuration names (its first line, at most 40
@@ -360,7 +360,7 @@ int OneShotMain(int argc, char** argv) {
     if (!ranking.Add(matcher.RankOf(line, length), line, length, print)) scanner.Stop();
   });
   if (!ok) return readError();
-  for (int rank = kTermIsWord; rank <= kElsewhere; ++rank) {
+  for (int rank = 0; rank < kRanks; ++rank) {
     if (ranking.Overflowed(rank)) {
       // Too many to keep: this group is found again in its own pass.
       if (lseek(fd, 0, SEEK_SET) < 0) return readError();

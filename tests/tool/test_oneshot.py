@@ -25,11 +25,14 @@ FIXTURE = [
     "street=Straße/",
     "St=Str./",
     "main_street=Hauptstraße/",
+    "going=Gehen/",
     "to_go=gehen/",
     "to_go_home=nach Hause gehen",
     "go-ahead=Startzeichen/",
     "the_house_is_on_fire=das Haus brennt",
     "size=Größe/",
+    "gross=brutto/",
+    "big=groß/",
 ]
 ESC_ON, ESC_OFF = "\033[01;31m\033[K", "\033[m\033[K"
 
@@ -53,9 +56,14 @@ CASES = [
     # a blank finds "_"; words are joined with blanks; "to_" verbs rank as the verb
     (["to", "go"], ["to_go=gehen/", "to_go_home=nach Hause gehen"], True, 0),
     (["to go"], ["to_go=gehen/", "to_go_home=nach Hause gehen"], True, 0),
-    (["go"], ["to_go=gehen/", "to_go_home=nach Hause gehen", "go-ahead=Startzeichen/"], True, 0),
+    (["go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen",
+              "go-ahead=Startzeichen/"], True, 0),
+    # a term as typed before one that only folds into the word
+    (["gehen"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    (["groß"], ["big=groß/", "gross=brutto/"], True, 0),
+    (["gross"], ["gross=brutto/", "big=groß/"], True, 0),
     # -e / --eng: from the line start only
-    (["-e", "go"], ["go-ahead=Startzeichen/"], True, 0),
+    (["-e", "go"], ["going=Gehen/", "go-ahead=Startzeichen/"], True, 0),
     (["--eng", "hou"], ["house=Haus/", "household=Haushalt/", "houses=Häuser/"], True, 0),
     # --exact: byte for byte (CP437), as the screen compares
     (["--exact", "strasse"], [], True, 1),
@@ -69,8 +77,7 @@ CASES = [
     # -n limits after ranking
     (["-n", "2", "haus"], ["house=Haus/", "home=Haus/"], True, 0),
     (["-n1", "Hause"], ["at_home=zu Hause"], True, 0),
-    (["-n", "3", "go"], ["to_go=gehen/", "to_go_home=nach Hause gehen", "go-ahead=Startzeichen/"],
-     True, 0),
+    (["-n", "3", "go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
     # colour: never into a pipe unless asked
     (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF], True, 0),
     (["--color=always", "-n", "1", "haeuser"],
