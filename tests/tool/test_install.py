@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
@@ -108,6 +109,42 @@ class Installed(unittest.TestCase):
                 else:
                     self.assertEqual(out[0], first)
                 self.assertEqual(os.listdir(cwd), [], "nothing written into the directory")
+
+    def test_screen_from_an_empty_directory(self):
+        """The interactive screen of the installed zem, in tmux: it finds the
+        installed ZEM.CFG and the dictionary beside it."""
+        if not shutil.which("tmux"):
+            self.skipTest("tmux not installed")
+        cwd = self.empty_dir("screen")
+        env = {k: v for k, v in os.environ.items() if k not in ("XDG_CONFIG_HOME", "TMUX")}
+        env.update(HOME=self.empty_dir("screen-home"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        tmux = ["tmux", "-S", os.path.join(self.tmp, "tmux.sock"), "-f", "/dev/null"]
+
+        def run_tmux(*args):
+            return subprocess.run(tmux + list(args), env=env, capture_output=True, text=True,
+                                  timeout=20).stdout
+
+        def wait_for(text):
+            deadline = time.time() + 10
+            while time.time() < deadline:
+                screen = run_tmux("capture-pane", "-p", "-t", "zem")
+                if text in screen:
+                    return screen
+                time.sleep(0.05)
+            self.fail("%r not on the screen:\n%s" % (text, screen))
+
+        program = os.path.join(self.prefix, "bin/zem")
+        run_tmux("new-session", "-d", "-s", "zem", "-x", "80", "-y", "25", "-c", cwd,
+                 "%s; sleep 30" % program)
+        self.addCleanup(run_tmux, "kill-server")
+        wait_for(" Suchwort : ")
+        run_tmux("send-keys", "-t", "zem", "-l", "Haus/")
+        run_tmux("send-keys", "-t", "zem", "Enter")
+        screen = wait_for("Nochmal suchen J/N ?")
+        self.assertIn("house=Haus/", screen)
+        self.assertIn("Begriffe wurden durchsucht.", screen)
+        run_tmux("send-keys", "-t", "zem", "n")
+        self.assertEqual(os.listdir(cwd), [])
 
     def test_man_page_renders_cleanly(self):
         page = os.path.join(self.prefix, "share/man/man1/zem.1")
