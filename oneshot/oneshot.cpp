@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "oneshot/match.h"
 #include "platform/posix/paths.h"
 
@@ -243,11 +244,12 @@ class Ranking {
 };
 
 // The dictionary path the configuration names (its first line, at most 40
-// characters, as the screen reads it); "" with message set on failure.
+// characters, as the screen reads it), as a host path; "" with message set
+// on failure.
 std::string ConfiguredDictionary(std::string& message) {
-  std::string cfg = HostPathForReading("ZEM.CFG");
-  FILE* f = fopen(cfg.c_str(), "rb");
-  if (!f) {
+  ShortString<40> line;
+  line.Len = 0;
+  if (ReadConfiguration(line) != 0) {
     std::string places;
     for (const std::string& folder : DataFolders())
       places += (places.empty() ? "" : ", ") + (folder == "." ? std::string("./") : folder + "/");
@@ -255,12 +257,11 @@ std::string ConfiguredDictionary(std::string& message) {
               "); -d DATEI nennt ein Wörterbuch direkt.";
     return "";
   }
-  std::string line;
-  for (int c; (c = fgetc(f)) != EOF && c != '\r' && c != '\n' && c != 0x1A;)
-    if (line.size() < 40) line += char(c);
-  fclose(f);
-  std::string path = HostPathForReading(line.c_str());
-  if (path.empty()) message = "Die erste Zeile von " + cfg + " nennt kein Wörterbuch.";
+  std::string path = HostPathForReading(std::string(line.Text, line.Len).c_str());
+  if (path.empty()) {
+    std::string folder = ConfigurationFolder().empty() ? "." : ConfigurationFolder();
+    message = "Die erste Zeile von " + folder + "/ZEM.CFG nennt kein Wörterbuch.";
+  }
   return path;
 }
 

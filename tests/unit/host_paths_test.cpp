@@ -6,9 +6,7 @@
 #include <string>
 
 #include "core/config.h"
-#include "core/lookup.h"
 #include "platform/posix/paths.h"
-#include "platform/testcon/testcon.h"
 #include "platform/textfile.h"
 #include "tests/unit/test_support.h"
 
@@ -51,7 +49,6 @@ class HostPathsTest : public ScratchDirTest {
     setenv("HOME", (dir_ + "/home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     ASSERT_EQ(chdir("work"), 0);
-    con_.Install();
   }
   void TearDown() override {
     if (had_xdg_) setenv("XDG_CONFIG_HOME", saved_xdg_.c_str(), 1);
@@ -76,13 +73,14 @@ class HostPathsTest : public ScratchDirTest {
     f.Close();
     return std::string(line, n);
   }
-  // ReadConfiguration, then the first line of the dictionary it names.
-  std::string Dictionary() {
-    ReadConfiguration();
-    std::string path(Lookup.DefaultDictionaryPath.Text, Lookup.DefaultDictionaryPath.Len);
-    return FirstLine(path);
+  // ReadConfiguration, then the first line of the dictionary it names;
+  // "-" without a configuration.
+  static std::string Dictionary() {
+    ShortString<40> path;
+    path.Len = 0;
+    if (ReadConfiguration(path) != 0) return "-";
+    return FirstLine(std::string(path.Text, path.Len));
   }
-  testcon::TestConsole con_;
   std::string saved_xdg_, saved_home_;
   bool had_xdg_ = false;
 };
@@ -150,10 +148,6 @@ TEST_F(HostPathsTest, ConfigurationFoundInTheFoldersInOrder) {
     if (!c.Xdg) unsetenv("XDG_CONFIG_HOME");
     else if (std::string(c.Xdg) == "@") setenv("XDG_CONFIG_HOME", (dir_ + "/xdg").c_str(), 1);
     else setenv("XDG_CONFIG_HOME", c.Xdg, 1);
-    if (std::string(c.Expect) == "-") {
-      EXPECT_THROW(ReadConfiguration(), testing_support::ProgramEnded);
-      continue;
-    }
     EXPECT_EQ(Dictionary(), c.Expect);
   }
 }
