@@ -177,6 +177,11 @@ class OneShot(unittest.TestCase):
         with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
             f.write(b"\xef\xbb\xbf.\\DICT\\WORDS.DIC   \r\n")
         self.check(["Hund"], ["dog=Hund/"], True, 0)
+        # a configuration that names no dictionary
+        with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+            f.write(b"   \r\nZEM.DIC\r\n")
+        r = self.check(["Hund"], [], True, 2)
+        self.assertIn("ZEM.CFG nennt kein W\u00f6rterbuch", r.stderr.decode())
         # no configuration anywhere: a message naming ZEM.CFG
         empty = os.path.join(self.cwd, "empty")
         os.makedirs(empty)

@@ -152,6 +152,23 @@ TEST_F(HostPathsTest, ConfigurationFoundInTheFoldersInOrder) {
   }
 }
 
+TEST_F(HostPathsTest, ByteOrderMarkIsNoPartOfThePath) {
+  const struct {
+    std::string Bytes, Path;
+  } cases[] = {
+      {"\xEF\xBB\xBFZEM.DIC\r\n", "ZEM.DIC"},
+      {"\xEF\xBB\xBF" + std::string(45, 'p') + "\r\n", std::string(40, 'p')},
+      {"ZEM.DIC\xEF\xBB\xBF\r\n", "ZEM.DIC\xEF\xBB\xBF"},  // only at the start
+  };
+  for (const auto& c : cases) {
+    WriteFile("ZEM.CFG", c.Bytes);
+    ShortString<40> path;
+    path.Len = 0;
+    ASSERT_EQ(ReadConfiguration(path), 0);
+    EXPECT_EQ(std::string(path.Text, path.Len), c.Path);
+  }
+}
+
 TEST_F(HostPathsTest, RelativePathsFollowTheConfigurationsFolder) {
   setenv("XDG_CONFIG_HOME", (dir_ + "/xdg").c_str(), 1);
   Put("xdg/zem/ZEM.CFG", "ZEM.DIC\r\n");
