@@ -1,7 +1,7 @@
 #include "resident/frontend/popup.h"
 
 #include "core/lookup.h"
-#include "resident/frontend/popupscreen.h"
+#include "platform/dos/popupscreen.h"
 #include "standalone/cycle.h"
 #include "ui/toolkit.h"
 

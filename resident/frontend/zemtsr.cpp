@@ -3,7 +3,7 @@
 #include "core/config.h"
 #include "core/search.h"
 #include "resident/frontend/popup.h"
-#include "resident/frontend/popupscreen.h"
+#include "platform/dos/popupscreen.h"
 #include "resident/manager/manager.h"
 #include "ui/toolkit.h"
 
