@@ -227,7 +227,9 @@ std::vector<std::pair<size_t, size_t>> Matcher::Spans(const char* line, size_t l
 void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     uint8_t b = uint8_t(text[i]);
-    if (b < 0x80) out += char(b);
+    // Control bytes show as their CP437 glyphs, as on the screen, so that
+    // no dictionary line can send the terminal a control sequence.
+    if ((b >= 0x20 && b < 0x7F) || b == '\t') out += char(b);
     else AppendUtf8(out, Cp437ToUnicode(b));
   }
 }

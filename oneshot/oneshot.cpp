@@ -104,6 +104,8 @@ class Output {
 // one substring search. Memory: the block (and the longest line).
 class Scanner {
  public:
+  static constexpr size_t kLongestLine = 16u << 20;
+
   Scanner(int fd, Matcher& matcher, const MatchOptions& options)
       : fd_(fd), matcher_(matcher), options_(options), block_(1 << 20) {}
 
@@ -112,14 +114,40 @@ class Scanner {
   template <typename Hit>
   bool Run(Hit&& hit) {
     size_t kept = 0;  // bytes of an unfinished line at the block's start
+    bool skipping = false;  // dropping the rest of an overlong line
     for (;;) {
-      if (kept == block_.size()) block_.resize(block_.size() * 2);
+      if (kept == block_.size()) {
+        if (block_.size() < kLongestLine) {
+          block_.resize(block_.size() * 2);
+        } else {
+          // A line this long is no dictionary entry: its first part is
+          // searched, the rest skipped (a device without line ends cannot
+          // make the block grow without bound).
+          Lines(block_.data(), kept, hit);
+          if (stop_) return true;
+          kept = 0;
+          skipping = true;
+        }
+      }
       ssize_t n = read(fd_, block_.data() + kept, block_.size() - kept);
       if (n < 0) {
         if (errno == EINTR) continue;
         return false;
       }
       size_t filled = kept + size_t(n);
+      if (skipping) {
+        const char* p = block_.data();
+        size_t end = 0;
+        while (end < filled && !IsEnd(p[end])) ++end;
+        if (end == filled) {
+          kept = 0;
+          if (n == 0) return true;
+          continue;
+        }
+        skipping = false;
+        memmove(block_.data(), p + end, filled - end);
+        filled -= end;
+      }
       if (n == 0) {
         if (filled > 0 && block_[filled - 1] == '\x1A') --filled;
         Lines(block_.data(), filled, hit);
@@ -322,13 +350,18 @@ int OneShotMain(int argc, char** argv) {
   std::string message;
   std::string path = dictionary.empty() ? ConfiguredDictionary(message) : dictionary;
   if (path.empty()) return Fail(message);
-  int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // The dictionary of the configuration must be an ordinary file (a FIFO or
+  // a device there would block); -d may name anything readable, "-" is
+  // standard input.
+  int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fd > 0 && fstat(fd, &st) == 0 &&
+      (S_ISDIR(st.st_mode) || (dictionary.empty() && !S_ISREG(st.st_mode)))) {
     close(fd);
     fd = -1;
-    errno = EISDIR;
+    errno = EACCES;
   }
+  if (fd > 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (fd < 0) return Fail("Wörterbuch " + path + ": " + OpenErrorText(errno));
   bool seekable = lseek(fd, 0, SEEK_CUR) >= 0;
 

@@ -166,6 +166,23 @@ class OneShot(unittest.TestCase):
         with open(os.path.join(self.cwd, "sub", "z.dic"), "wb") as f:
             f.write(b"dog=Hund/\r\ncat=Katze/\x1a")
         self.check(["-d", "sub/z.dic", "Katze/"], ["cat=Katze/"], True, 0)
+        # control bytes come out as their CP437 glyphs, never as escapes
+        write_dic(os.path.join(self.cwd, "sub", "ctl.dic"), ["esc\x1b[2J=Bildschirm\x07/"])
+        self.check(["-d", "sub/ctl.dic", "esc"], ["esc\u2190[2J=Bildschirm\u2022/"], True, 0)
+        # a line longer than any entry: its rest is skipped, the next line found
+        with open(os.path.join(self.cwd, "sub", "long.dic"), "wb") as f:
+            f.write(b"x" * (17 << 20) + b"\r\nhouse=Haus/\r\n")
+        self.check(["-d", "sub/long.dic", "Haus"], ["house=Haus/"], True, 0)
+        # the configuration's dictionary must be an ordinary file; -d may be a FIFO
+        fifo = os.path.join(self.cwd, "sub", "fifo")
+        os.mkfifo(fifo)
+        with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+            f.write(b"sub/fifo\r\n")
+        r = self.check(["Haus"], [], True, 2)
+        self.assertIn("Dateizugriff verweigert.", r.stderr.decode())
+        writer = subprocess.Popen(["sh", "-c", "printf 'cat=Katze/\\r\\n' > '%s'" % fifo])
+        self.check(["-d", fifo, "Katze"], ["cat=Katze/"], True, 0)
+        writer.wait(timeout=10)
         # standard input
         r = subprocess.run([ZEM, "-d", "-", "Katze"], input=b"cat=Katze/\r\n",
                            capture_output=True, env=self.env, cwd=self.cwd)
