@@ -95,11 +95,10 @@ void Matcher::BuildTable() {
   }
 }
 
-void Matcher::FoldBlock(const char* text, size_t length, std::string& out,
-                        std::vector<uint32_t>& expansions) const {
-  out.resize(length * 2);
+size_t Matcher::FoldBlock(const char* text, size_t length, char* out,
+                          std::vector<uint32_t>& expansions) const {
   expansions.clear();
-  char* o = &out[0];
+  char* o = out;
   size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen ASCII bytes at a time: lower case and "_" need no table.
@@ -110,25 +109,38 @@ void Matcher::FoldBlock(const char* text, size_t length, std::string& out,
   const bool blanks = !options_.Exact && blank_is_underscore_;
   while (i + 16 <= length) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    if (_mm_movemask_epi8(v) != 0) {
-      // A byte above 7Fh: this piece byte by byte.
-      for (size_t end = i + 16; i < end; ++i) {
-        uint8_t b = uint8_t(text[i]);
-        *o++ = fold_[b][0];
-        if (fold_length_[b] == 2) {
-          expansions.push_back(uint32_t(o - out.data()));
-          *o++ = fold_[b][1];
-        }
-      }
-      continue;
-    }
+    unsigned high = unsigned(_mm_movemask_epi8(v));
     if (lower) {
       __m128i isUpper = _mm_and_si128(_mm_cmpgt_epi8(v, upperA), _mm_cmplt_epi8(v, upperZ));
       v = _mm_or_si128(v, _mm_and_si128(isUpper, bit));
     }
     if (blanks) v = _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, under), blankFix));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-    o += 16;
+    if (high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      o += 16;
+      i += 16;
+      continue;
+    }
+    // Bytes above 7Fh (umlauts, sharp s, other CP437 letters) through the
+    // table, the ASCII bytes between them as folded above.
+    alignas(16) char ascii[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ascii), v);
+    unsigned from = 0;
+    while (high) {
+      unsigned k = unsigned(__builtin_ctz(high));
+      high &= high - 1;
+      memcpy(o, ascii + from, k - from);
+      o += k - from;
+      uint8_t b = uint8_t(text[i + k]);
+      *o++ = fold_[b][0];
+      if (fold_length_[b] == 2) {
+        expansions.push_back(uint32_t(o - out));
+        *o++ = fold_[b][1];
+      }
+      from = k + 1;
+    }
+    memcpy(o, ascii + from, 16 - from);
+    o += 16 - from;
     i += 16;
   }
 #endif
@@ -136,11 +148,11 @@ void Matcher::FoldBlock(const char* text, size_t length, std::string& out,
     uint8_t b = uint8_t(text[i]);
     *o++ = fold_[b][0];
     if (fold_length_[b] == 2) {
-      expansions.push_back(uint32_t(o - out.data()));
+      expansions.push_back(uint32_t(o - out));
       *o++ = fold_[b][1];
     }
   }
-  out.resize(size_t(o - out.data()));
+  return size_t(o - out);
 }
 
 void Matcher::FoldInto(const char* text, size_t length, bool withMap) {

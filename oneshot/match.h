@@ -43,12 +43,13 @@ class Matcher {
 
   // The folded word: what Fold makes of the word.
   const std::string& FoldedWord() const { return word_; }
-  // Folds a block of text at once into out; expansions receives, in order,
-  // the offset in out of the second byte of every character that folds into
-  // two (so an offset F in out comes from the byte F - (expansions before
-  // F) of the text). Line ends stay as they are.
-  void FoldBlock(const char* text, size_t length, std::string& out,
-                 std::vector<uint32_t>& expansions) const;
+  // Folds a block of text at once into out (room for 2 × length bytes) and
+  // returns the folded length; expansions receives, in order, the offset in
+  // out of the second byte of every character that folds into two (so an
+  // offset F in out comes from the byte F - (expansions before F) of the
+  // text). Line ends stay as they are.
+  size_t FoldBlock(const char* text, size_t length, char* out,
+                   std::vector<uint32_t>& expansions) const;
 
   // The comparison form of a text (exposed for the tests): with Exact the
   // text itself; otherwise umlauts and sharp s spelt out, letters in lower

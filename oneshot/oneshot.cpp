@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,9 +173,12 @@ class Scanner {
     const char* hay = text;
     size_t length = n;
     if (!options_.Exact) {
-      matcher_.FoldBlock(text, n, folded_, expansions_);
-      hay = folded_.data();
-      length = folded_.size();
+      if (folded_size_ < 2 * n) {
+        folded_size_ = 2 * n;
+        folded_.reset(new char[folded_size_]);
+      }
+      length = matcher_.FoldBlock(text, n, folded_.get(), expansions_);
+      hay = folded_.get();
     }
     const std::string& word = matcher_.FoldedWord();
     size_t from = 0;
@@ -209,7 +213,8 @@ class Scanner {
   Matcher& matcher_;
   MatchOptions options_;
   std::vector<char> block_;
-  std::string folded_;
+  std::unique_ptr<char[]> folded_;  // not a string: no clearing per block
+  size_t folded_size_ = 0;
   std::vector<uint32_t> expansions_;
   bool stop_ = false;
 };

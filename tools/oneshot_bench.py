@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Whole-process time of the one-shot look-up against grep -F on the same
 file: medians of 21 runs each, output into a pipe (grep stops at the first
-hit when its output is /dev/null).
+hit when its output is /dev/null), grep with LC_ALL=C (in a UTF-8 locale it
+takes the CP437 file for binary and prints no lines).
 
     tools/oneshot_bench.py ZEM DICTIONARY [WORD...]
 
 Prints a Markdown table (README.md, Measurements).
 """
+import os
 import statistics
 import subprocess
 import sys
@@ -15,9 +17,10 @@ import time
 
 def median_ms(cmd, runs=21):
     times = []
+    env = dict(os.environ, LC_ALL="C")
     for _ in range(runs):
         start = time.perf_counter()
-        subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
         times.append(time.perf_counter() - start)
     return statistics.median(times) * 1000
 
