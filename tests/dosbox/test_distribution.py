@@ -18,6 +18,7 @@ LAYOUT = ["APPINFO/ZEM.LSM", "BIN/ZEM.COM", "BIN/ZEMTSR.COM", "BIN/ZEM.CFG", "BI
 class DistributionArchive(H.DosBoxTestCase):
 
     def archive(self):
+        H.require_programs(self, "ZEM.COM", "ZEMTSR.COM")
         found = glob.glob(os.path.join(H.BUILD_DIR, "zem-*-dos.zip"))
         self.assertEqual(len(found), 1, "the build makes one DOS archive (target dos_zip)")
         return zipfile.ZipFile(found[0])
