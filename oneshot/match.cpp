@@ -1,6 +1,8 @@
 #include "oneshot/match.h"
 
 #include <string.h>
+
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -234,6 +236,28 @@ std::vector<std::pair<size_t, size_t>> Matcher::Spans(const char* line, size_t l
     if (options_.FromLineStart) break;
   }
   return spans;
+}
+
+std::vector<uint8_t> Matcher::AnchorBytes(const uint64_t counts[256], double& share) const {
+  uint64_t total = 0;
+  for (int b = 0; b < 256; ++b) total += counts[b];
+  std::vector<uint8_t> best;
+  uint64_t bestCount = UINT64_MAX;
+  for (char c : word_) {
+    std::vector<uint8_t> bytes;
+    uint64_t count = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (std::memchr(fold_[b], c, fold_length_[b]) == nullptr) continue;
+      bytes.push_back(uint8_t(b));
+      count += counts[b];
+    }
+    if (bytes.size() <= 4 && count < bestCount) {
+      best = bytes;
+      bestCount = count;
+    }
+  }
+  share = best.empty() || total == 0 ? 1.0 : double(bestCount) / double(total);
+  return best;
 }
 
 void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {

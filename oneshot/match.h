@@ -43,6 +43,13 @@ class Matcher {
 
   // The folded word: what Fold makes of the word.
   const std::string& FoldedWord() const { return word_; }
+  // At most four bytes one of which every matching line holds: the raw
+  // bytes that fold into the word's character that is rarest by counts (a
+  // byte histogram of dictionary text). Empty when every character of the
+  // word comes from more bytes than that. share: the part of the counted
+  // bytes that are among them.
+  std::vector<uint8_t> AnchorBytes(const uint64_t counts[256], double& share) const;
+
   // Folds a block of text at once into out (room for 2 × length bytes) and
   // returns the folded length; expansions receives, in order, the offset in
   // out of the second byte of every character that folds into two (so an

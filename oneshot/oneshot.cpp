@@ -8,6 +8,9 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -170,6 +173,11 @@ class Scanner {
   // The lines of [text, text + n), which ends at a line end or the file's end.
   template <typename Hit>
   void Lines(const char* text, size_t n, Hit& hit) {
+    if (!planned_) Plan(text, n);
+    if (anchors_ > 0) {
+      AnchoredLines(text, n, hit);
+      return;
+    }
     const char* hay = text;
     size_t length = n;
     if (!options_.Exact) {
@@ -209,9 +217,62 @@ class Scanner {
     }
   }
 
+  // Whether folding the whole text is worth it: when the rarest anchor
+  // byte of the word stands in few lines (a word that is rare or occurs
+  // nowhere), only the lines holding one are folded and tested.
+  void Plan(const char* text, size_t n) {
+    planned_ = true;
+    uint64_t counts[256] = {0};
+    for (size_t i = 0; i < n; ++i) ++counts[uint8_t(text[i])];
+    double share = 1;
+    std::vector<uint8_t> anchors = matcher_.AnchorBytes(counts, share);
+    uint64_t lines = 1 + (counts['\n'] > counts['\r'] ? counts['\n'] : counts['\r']);
+    double perLine = share * double(n) / double(lines);  // anchors in a line
+    // Testing a candidate line costs about as much as folding six lines.
+    if (anchors.empty() || perLine > 0.15) return;
+    anchors_ = int(anchors.size());
+    for (int k = 0; k < 4; ++k) anchor_[k] = anchors[size_t(k < anchors_ ? k : 0)];
+  }
+
+  // The first anchor byte in text[p, n), or n.
+  size_t FindAnchor(const char* text, size_t p, size_t n) const {
+#if defined(__SSE2__)
+    const __m128i a0 = _mm_set1_epi8(char(anchor_[0])), a1 = _mm_set1_epi8(char(anchor_[1]));
+    const __m128i a2 = _mm_set1_epi8(char(anchor_[2])), a3 = _mm_set1_epi8(char(anchor_[3]));
+    for (; p + 16 <= n; p += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+      __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a0), _mm_cmpeq_epi8(v, a1)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, a2), _mm_cmpeq_epi8(v, a3)));
+      if (int mask = _mm_movemask_epi8(m)) return p + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    for (; p < n; ++p) {
+      uint8_t b = uint8_t(text[p]);
+      if (b == anchor_[0] || b == anchor_[1] || b == anchor_[2] || b == anchor_[3]) return p;
+    }
+    return n;
+  }
+
+  template <typename Hit>
+  void AnchoredLines(const char* text, size_t n, Hit& hit) {
+    size_t p = 0;  // always at a line start or a line end
+    while (!stop_) {
+      size_t q = FindAnchor(text, p, n);
+      if (q == n) return;
+      size_t first = q, last = q;
+      while (first > p && !IsEnd(text[first - 1])) --first;
+      while (last < n && !IsEnd(text[last])) ++last;
+      if (matcher_.Matches(text + first, last - first)) hit(text + first, last - first);
+      p = last;
+    }
+  }
+
   int fd_;
   Matcher& matcher_;
   MatchOptions options_;
+  bool planned_ = false;
+  int anchors_ = 0;  // 0: fold whole blocks
+  uint8_t anchor_[4] = {0, 0, 0, 0};
   std::vector<char> block_;
   std::unique_ptr<char[]> folded_;  // not a string: no clearing per block
   size_t folded_size_ = 0;

@@ -141,6 +141,19 @@ class OneShot(unittest.TestCase):
             with self.subTest(args=args):
                 self.check(args, lines, whole, code)
 
+    def test_rare_and_common_words_alike(self):
+        # Among many lines without letters (the word is then rare: only the
+        # lines holding its rarest byte are tested), every case finds the
+        # same lines as on the bare fixture (where every block is folded).
+        filler = ["%d=%d/" % (i, i * 7) for i in range(20000)]
+        write_dic(os.path.join(self.cwd, "padded.dic"),
+                  filler[:10000] + FIXTURE + filler[10000:])
+        for args, lines, whole, code in CASES:
+            if code == 2:
+                continue
+            with self.subTest(args=args):
+                self.check(["-d", "padded.dic"] + args, lines, whole, code)
+
     def test_messages(self):
         r = self.check(["-d", "missing.dic", "Haus"], [], True, 2)
         self.assertIn("Datei nicht gefunden.", r.stderr.decode())
