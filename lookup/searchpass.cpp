@@ -1,6 +1,7 @@
 #include "lookup/searchpass.h"
 
 #include "core/search.h"
+#include "lookup/hitfile.h"
 #include "lookup/layout.h"
 #include "lookup/profile.h"
 #include "lookup/state.h"
@@ -80,18 +81,18 @@ class WindowSink : public HitSink {
   uint8_t hits_ = 0;
 };
 
-// Hits into the hit file, named after the first 8 characters of the word.
+// Hits into the hit file.
 class FileSink : public WindowSink {
  public:
+  explicit FileSink(StrRef dictionary) : dictionary_(dictionary) {}
   bool Begin(Status open_status) override {
     WindowSink::Begin(open_status);
-    char name[9];
-    StrRef n8 = Lookup.SearchWord.Ref().Left(8);
-    for (uint8_t i = 0; i < n8.Len; ++i) name[i] = n8.Ptr[i];
-    name[n8.Len] = 0;
-    return HitFile.Rewrite(name) == 0;
+    return CreateHitFile(HitFile, Lookup.SearchWord, dictionary_) == 0;
   }
   void Hit(StrRef line) override { HitFile.WriteLine(line.Ptr, line.Len); }
+
+ private:
+  StrRef dictionary_;
 };
 
 [[noreturn]] void HitFileFailed() {
@@ -159,7 +160,7 @@ void SearchPass(StrRef path) {
   const SearchRequest request = {Lookup.SearchWord, Lookup.MatchFromLineStart,
                                  path, HitLimit + 1};
   WindowSink window;
-  FileSink file;
+  FileSink file(path);
   HitSink& sink = toFile ? static_cast<HitSink&>(file) : window;
   const SearchResult result = SearchDictionary(
       request, LookupReader, ReaderBuffer, ReaderBufferSize, sink);

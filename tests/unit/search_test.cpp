@@ -2,6 +2,8 @@
 // pauses, hits into the hit file, the messages of the info window, the
 // failures, and the bulk skipping of lines checked against a plain
 // line-by-line pass.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <random>
@@ -190,16 +192,39 @@ TEST_F(SearchTest, HitFileThatCannotBeCreatedEndsTheProgramWithTheBox) {
   EXPECT_EQ(LookupReader.BufferSize, 0) << "the dictionary stays open";
 }
 
+// Files written while it lives may not grow beyond limit bytes; a write
+// past it fails (EFBIG) as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = saved_;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_);
+  }
+
+ private:
+  struct rlimit saved_;
+  void (*old_)(int);
+};
+
 TEST_F(SearchTest, FailingWritesIntoTheHitFileEndInARunTimeError) {
-  // The hit file name leads to a device that is always full. With 43 hits
-  // the text file's buffer is written during the pass, with one hit only
-  // when the file is closed.
+  // The hit file cannot grow beyond 40 bytes, though the report of the
+  // run-time error still fits. With 43 hits the text file's buffer is
+  // written during the pass, with one hit only when the file is closed.
   for (int hits : {100, 1}) {
-    WriteFile("dict.txt", Lines(Numbered(hits, "Fehler")));
+    std::vector<std::string> lines = Numbered(hits, "Fehler");
+    for (std::string& l : lines) l += std::string(50, '-');
+    WriteFile("dict.txt", Lines(lines));
     unlink("Fehler");
-    ASSERT_EQ(symlink("/dev/full", "Fehler"), 0);
     ::testing::internal::CaptureStdout();
     try {
+      FileSizeLimit limit(40);
       Run("Fehler", true, true);
       ::testing::internal::GetCapturedStdout();
       FAIL() << "the write error went unnoticed with " << hits << " hits";
