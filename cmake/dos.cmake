@@ -85,7 +85,8 @@ file(GLOB DOS_RESIDENT_LAYER CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
 # Only the run-time's own portable parts: the test programs use no look-up code.
 set(DOS_RESIDENT_TEST_BASE ${DOS_RUNTIME_SOURCES}
-  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/ui/console.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/platform/cellscreen.cpp
+  ${CMAKE_SOURCE_DIR}/ui/console.cpp)
 file(GLOB DOS_RESIDENT_TEST_PROGRAMS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/tsr*.cpp)
 foreach(prog ${DOS_RESIDENT_TEST_PROGRAMS})

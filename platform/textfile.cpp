@@ -2,6 +2,10 @@
 
 namespace zem {
 
+namespace {
+const uint16_t kLastStandardHandle = 4;  // 0 input ... 3 AUX, 4 PRN
+}  // namespace
+
 Status TextFile::Opened(Status status, uint16_t handle, Mode mode) {
   if (status != 0) return status;
   handle_ = handle;
@@ -103,9 +107,12 @@ void TextFile::Close() {
   if (mode_ == kClosed) Fail(103);
   if (mode_ == kOutput) Flush();
   Mode was = mode_;
+  uint16_t handle = handle_;
   mode_ = kClosed;
-  // Standard handles stay open.
-  if (handle_ > 4 && FileClose(handle_) != 0) Fail(was == kOutput ? 101 : 100);
+  handle_ = 0;
+  // Only the file's own handle: the standard handles 0-4 stay open.
+  if (handle > kLastStandardHandle && FileClose(handle) != 0)
+    Fail(was == kOutput ? 101 : 100);
 }
 
 }  // namespace zem

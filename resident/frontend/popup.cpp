@@ -2,7 +2,7 @@
 
 #include "lookup/cycle.h"
 #include "lookup/state.h"
-#include "resident/frontend/popupscreen.h"
+#include "platform/dos/popupscreen.h"
 #include "ui/toolkit.h"
 
 namespace zem {

@@ -6,7 +6,7 @@
 #include "lookup/searchpass.h"
 #include "lookup/state.h"
 #include "resident/frontend/popup.h"
-#include "resident/frontend/popupscreen.h"
+#include "platform/dos/popupscreen.h"
 #include "resident/frontend/profile.h"
 #include "resident/manager/manager.h"
 #include "ui/toolkit.h"
