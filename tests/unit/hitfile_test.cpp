@@ -3,6 +3,7 @@
 // other name ends the program with the framed box and touches no file.
 // Devices and FIFOs are never read as dictionary, ZEM.CFG or help file.
 #include <dirent.h>
+#include <string.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,13 +27,14 @@ using uitest::ProgramEnded;
 const char kFileMessage[] = "Die gefundenen Begriffe wurden in eine Datei geschrieben !!";
 
 // What a directory holds: per name the kind, size, inode and time of
-// last change, as lstat sees them (links are not followed).
+// last change, as lstat sees them (links are not followed). The parent
+// is left out: other tests change it meanwhile.
 std::map<std::string, std::string> Listing() {
   std::map<std::string, std::string> out;
   DIR* d = opendir(".");
   while (struct dirent* e = d ? readdir(d) : nullptr) {
     struct stat st;
-    if (lstat(e->d_name, &st) != 0) continue;
+    if (strcmp(e->d_name, "..") == 0 || lstat(e->d_name, &st) != 0) continue;
     out[e->d_name] = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) +
                      " " + std::to_string(st.st_ino) + " " +
                      std::to_string(st.st_mtim.tv_sec) + "." +
