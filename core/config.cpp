@@ -6,7 +6,7 @@ namespace zem {
 
 Status ReadConfiguration(ShortString<40>& path) {
   TextFile file;
-  Status status = file.Reset("ZEM.CFG");
+  Status status = file.ResetOrdinary("ZEM.CFG");
   if (status != 0) return status;
 #ifdef ZEM_DOS
   char text[40];
