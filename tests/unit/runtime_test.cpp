@@ -70,12 +70,16 @@ TEST_F(RuntimeTest, TextFileWriteFailureIsARunTimeError) {
   TextFile f;
   ASSERT_EQ(f.Rewrite("/dev/full"), 0);
   f.WriteLine("hit", 3);
+  testing::internal::CaptureStdout();
   try {
     f.Close();
+    testing::internal::GetCapturedStdout();
     FAIL() << "close on a full disk returned";
   } catch (const ProgramEnded& e) {
+    const std::string report = testing::internal::GetCapturedStdout();
     EXPECT_EQ(e.Code, 101);
     EXPECT_TRUE(e.RunError);
+    EXPECT_EQ(report.rfind("Runtime error 101 at ", 0), 0u) << report;
   }
 }
 
