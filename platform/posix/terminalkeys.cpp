@@ -287,11 +287,17 @@ void TerminalKeys::AfterEscape() {
 TerminalKeys::Event TerminalKeys::Fetch(bool block) {
   resized_ = false;
   int before = queue_len_;
-  wtimeout(stdscr, block ? -1 : 0);
+  // A paste comes in one burst; should its end mark be lost, half a second
+  // without input ends it, so that typed keys count again.
+  wtimeout(stdscr, !block ? 0 : pasting_ ? 500 : -1);
   errno = 0;
   int ch = wgetch(stdscr);
   if (ch == ERR) {
     if (!block) return kNothing;
+    if (pasting_) {
+      pasting_ = false;
+      return kNothing;
+    }
     // A wait for a key ends without one after a signal (then the terminal
     // is still there) or because the terminal has gone. Some curses hide
     // which it was, so a run of failed waits counts as gone too.
