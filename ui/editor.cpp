@@ -155,21 +155,21 @@ ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
     KeyPress press = GetKeyPress();
     KeyCode k = press.Code;
     ShortString<79>& t = f.Text;
+    bool filled = false;  // the field's last place was typed
     if (press.Pasted && press.Special) {
       k = 0;  // a key sequence inside pasted text: dropped
     } else if (!press.Special && TakesCharacter(k)) {
       // Any code, also one of the special range: a character typed is text.
       // Pasted text fills the field but never ends it.
-      if (f.Type(k) && !press.Pasted && !no_auto_exit) {
-        f.Show();
-        exit_key = key::Enter;
-        done = true;
-      }
+      filled = f.Type(k) && !press.Pasted;
       k = 0;
     } else if (!press.Special && (press.Pasted || !IsEditingControl(k))) {
       k = 0;  // a control character has no place in the field
-    } else if (k == 0 && f.Type(0) && !no_auto_exit) {
+    } else if (k == 0) {
       // A special key without a code of its own (Shift+Tab) types 0.
+      filled = f.Type(0);
+    }
+    if (filled && !no_auto_exit) {
       f.Show();
       exit_key = key::Enter;
       done = true;
