@@ -50,6 +50,7 @@ set(ZEM_UI_SOURCES
 
 set(ZEM_LOOKUP_SOURCES
   ${S}/lookup/cycle.cpp
+  ${S}/lookup/hitfile.cpp
   ${S}/lookup/profile.cpp
   ${S}/lookup/searchpass.cpp
   ${S}/lookup/state.cpp)

@@ -105,6 +105,7 @@ class ZemCase(H.DosBoxTestCase):
     # directory of that name stands in the way.
     HIT_FILE_DIRS = ("HAUS",)
     DIRECTORY_CODE = 5
+    DEVICE_DICTIONARY = b"NUL"
 
     def start(self, **kw):
         return Zem(self, **kw)

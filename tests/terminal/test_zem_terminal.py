@@ -186,6 +186,7 @@ class Zem(E.Driver):
 class ZemCase(unittest.TestCase):
     maxDiff = None
     DIRECTORY_CODE = 5
+    DEVICE_DICTIONARY = b"/dev/zero"
 
     @classmethod
     def setUpClass(cls):
