@@ -411,6 +411,16 @@ void TerminalConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
 // ---- Keys ------------------------------------------------------------------
 
 void TerminalConsole::FetchKeys(bool block) {
+  if (g_resumed) {
+    // The terminal may have changed its size while we were stopped, when
+    // no resize reached us.
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row &&
+        (ws.ws_col != COLS || ws.ws_row != LINES)) {
+      resizeterm(ws.ws_row, ws.ws_col);
+      CheckSize();
+    }
+  }
   Flush();
   switch (keys_.Fetch(block)) {
     case TerminalKeys::kResized:
