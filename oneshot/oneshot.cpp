@@ -412,6 +412,8 @@ int OneShotMain(int argc, char** argv) {
   std::string typed;
   for (int i = optind; i < argc; ++i) typed += (typed.empty() ? "" : " ") + std::string(argv[i]);
   if (typed.empty()) return Fail("Kein Suchwort. Hilfe: zem --help");
+  if (typed.find_first_of("\r\n") != std::string::npos)
+    return Fail("Ein Suchwort steht auf einer Zeile: es darf keinen Zeilenwechsel enthalten.");
 
   std::string message;
   std::string path = dictionary.empty() ? ConfiguredDictionary(message) : dictionary;

@@ -93,6 +93,8 @@ CASES = [
     (["-n"], [], True, 2),
     (["--color=rot", "Haus"], [], True, 2),
     (["-e"], [], True, 2),
+    ([""], [], True, 2),
+    (["Haus/\nhome"], [], True, 2),
     (["-d", "missing.dic", "Haus"], [], True, 2),
     (["-d", ".", "Haus"], [], True, 2),
 ]
