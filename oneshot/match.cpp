@@ -168,13 +168,11 @@ void Matcher::FoldInto(const char* text, size_t length, bool withMap) {
 }
 
 std::string Matcher::Fold(const char* text, size_t length) const {
-  Matcher& self = const_cast<Matcher&>(*this);
-  std::string saved;
-  saved.swap(self.buf_);
-  self.FoldInto(text, length, false);
   std::string out;
-  out.swap(self.buf_);
-  self.buf_.swap(saved);
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    out.append(fold_[b], fold_length_[b]);
+  }
   return out;
 }
 

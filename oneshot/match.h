@@ -58,11 +58,10 @@ class Matcher {
   size_t FoldBlock(const char* text, size_t length, char* out,
                    std::vector<uint32_t>& expansions) const;
 
-  // The comparison form of a text (exposed for the tests): with Exact the
-  // text itself; otherwise umlauts and sharp s spelt out, letters in lower
-  // case unless the word has a capital, "_" as blank when the word has one.
+  // The comparison form of a text: with Exact the text itself; otherwise
+  // umlauts and sharp s spelt out, letters in lower case unless the word
+  // has a capital, "_" as blank when the word has one.
   std::string Fold(const char* text, size_t length) const;
-  bool CaseSensitive() const { return case_sensitive_; }
 
  private:
   // Folds into buf_ (and the raw offset of every folded byte into map_ when
