@@ -7,32 +7,7 @@
 	.globl _start
 _start:
 	cld
-	# Processor check, in 8086 code: FLAGS bits 12-15 cannot be cleared on
-	# an 8086/80186, bits 12-14 cannot be set on an 80286 in real mode.
-	pushfw
-	popw	%bx				# the flags as they were
-	movw	%bx, %ax
-	andw	$0x0FFF, %ax
-	pushw	%ax
-	popfw
-	pushfw
-	popw	%ax
-	andw	$0xF000, %ax
-	cmpw	$0xF000, %ax
-	je	no_386
-	movw	%bx, %ax
-	orw	$0x7000, %ax
-	pushw	%ax
-	popfw
-	pushfw
-	popw	%ax
-	pushw	%bx
-	popfw
-	testw	$0x7000, %ax
-	jz	no_386
-#if defined(ZEM_FAIL_CPU_CHECK)
-	jmp	no_386
-#endif
+	callw	cpu_check			# 8086 code up to its return
 	# A .COM gets the largest free block; the image with its stack must fit.
 	movw	$__image_end + 15, %ax
 	shrw	$4, %ax
@@ -66,6 +41,38 @@ no_memory:
 no_memory_text:
 	.ascii	"Not enough memory\r\n$"
 
+	.text
+# Processor check, in 8086 code (outside the start-up block, which stays
+# resident): FLAGS bits 12-15 cannot be cleared on an 8086/80186, bits 12-14
+# cannot be set on an 80286 in real mode. Returns on a 386 or later.
+cpu_check:
+	pushfw
+	popw	%bx				# the flags as they were
+	movw	%bx, %ax
+	andw	$0x0FFF, %ax
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	andw	$0xF000, %ax
+	cmpw	$0xF000, %ax
+	je	no_386
+	movw	%bx, %ax
+	orw	$0x7000, %ax
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	pushw	%bx
+	popfw
+	testw	$0x7000, %ax
+	jz	no_386
+#if defined(ZEM_FAIL_CPU_CHECK)
+	jmp	no_386
+#else
+	retw
+#endif
+
 no_386:
 	movw	$no_386_text, %dx
 	movb	$0x09, %ah
@@ -75,7 +82,6 @@ no_386:
 no_386_text:
 	.ascii	"Dieses Programm ben\224tigt einen 80386 oder neueren Prozessor.\r\n$"
 
-	.text
 # Ends of the run that DOS or the processor start: a divide error (INT 00h),
 # Ctrl-Break (INT 23h) and a critical error that cannot be answered with
 # Fail (INT 24h). Each takes the address it came from, switches to the
