@@ -177,14 +177,16 @@ std::string Matcher::Fold(const char* text, size_t length) const {
 }
 
 bool Matcher::Matches(const char* line, size_t length) {
-  if (options_.Exact) {
-    if (options_.FromLineStart)
-      return length >= word_.size() && memcmp(line, word_.data(), word_.size()) == 0;
-    return memmem(line, length, word_.data(), word_.size()) != nullptr;
+  const char* hay = line;
+  size_t n = length;
+  if (!options_.Exact) {
+    if (line_.size() < 2 * length) line_.resize(2 * length);
+    n = FoldBlock(line, length, line_.data(), expansions_);
+    hay = line_.data();
   }
-  FoldInto(line, length, false);
-  if (options_.FromLineStart) return buf_.compare(0, word_.size(), word_) == 0;
-  return memmem(buf_.data(), buf_.size(), word_.data(), word_.size()) != nullptr;
+  if (n < word_.size()) return false;
+  if (options_.FromLineStart) return memcmp(hay, word_.data(), word_.size()) == 0;
+  return memmem(hay, n, word_.data(), word_.size()) != nullptr;
 }
 
 bool Matcher::TermRank(const char* term, size_t length, bool english, Rank& rank) {
@@ -256,6 +258,41 @@ std::vector<uint8_t> Matcher::AnchorBytes(const uint64_t counts[256], double& sh
   }
   share = best.empty() || total == 0 ? 1.0 : double(bestCount) / double(total);
   return best;
+}
+
+bool Matcher::AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2],
+                         uint8_t second[2], uint64_t& count) const {
+  // The bytes a character comes from; empty when one of them folds into
+  // two characters or when there are more than two.
+  auto sources = [this](char c) {
+    std::vector<uint8_t> bytes;
+    for (int b = 0; b < 256; ++b) {
+      bool gives = std::memchr(fold_[b], c, fold_length_[b]) != nullptr;
+      if (!gives) continue;
+      if (fold_length_[b] == 2) return std::vector<uint8_t>();
+      bytes.push_back(uint8_t(b));
+    }
+    if (bytes.size() > 2) bytes.clear();
+    return bytes;
+  };
+  bool found = false;
+  count = UINT64_MAX;
+  for (size_t i = 0; i + 1 < word_.size(); ++i) {
+    std::vector<uint8_t> a = sources(word_[i]), b = sources(word_[i + 1]);
+    if (a.empty() || b.empty()) continue;
+    uint64_t n = 0;
+    for (uint8_t x : a)
+      for (uint8_t y : b) n += bigrams[size_t(x) * 256 + y];
+    if (n < count) {
+      count = n;
+      found = true;
+      first[0] = a[0];
+      first[1] = a.back();
+      second[0] = b[0];
+      second[1] = b.back();
+    }
+  }
+  return found;
 }
 
 void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {

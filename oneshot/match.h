@@ -50,6 +50,15 @@ class Matcher {
   // bytes that are among them.
   std::vector<uint8_t> AnchorBytes(const uint64_t counts[256], double& share) const;
 
+  // Two neighbouring characters of the word that each come from at most
+  // two bytes, and from no byte that folds into two characters, so that
+  // every matching line holds one of the byte pairs first[i] second[j]
+  // side by side: the pair rarest by bigrams (counts of byte pairs,
+  // indexed first * 256 + second). False when the word has no such pair;
+  // count: the bigram count of the pair chosen.
+  bool AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2], uint8_t second[2],
+                  uint64_t& count) const;
+
   // Folds a block of text at once into out (room for 2 × length bytes) and
   // returns the folded length; expansions receives, in order, the offset in
   // out of the second byte of every character that folds into two (so an
@@ -80,6 +89,8 @@ class Matcher {
   std::string word_;   // folded
   std::string buf_;
   std::vector<uint32_t> map_;
+  std::vector<char> line_;  // Matches: the folded line
+  std::vector<uint32_t> expansions_;
 };
 
 // Code page 437 to UTF-8: ASCII and the tab stay, control bytes become their

@@ -174,7 +174,9 @@ class Scanner {
   template <typename Hit>
   void Lines(const char* text, size_t n, Hit& hit) {
     if (!planned_) Plan(text, n);
-    if (anchors_ > 0) {
+    // Blocks differ (the list is sorted: the H block is full of H): each
+    // one is tested line by line only when it holds few anchors.
+    if (anchors_ != 0 && double(CountAnchors(text, n)) <= kWorthIt * double(n) / line_length_) {
       AnchoredLines(text, n, hit);
       return;
     }
@@ -217,21 +219,93 @@ class Scanner {
     }
   }
 
-  // Whether folding the whole text is worth it: when the rarest anchor
-  // byte of the word stands in few lines (a word that is rare or occurs
-  // nowhere), only the lines holding one are folded and tested.
+  // Whether folding the whole text is worth it: when one byte (or one pair
+  // of neighbouring bytes) that every matching line holds is rare in the
+  // dictionary (a rare word, or one that occurs nowhere), only the lines
+  // holding it are folded and tested. The anchor is chosen on the first
+  // block; whether it pays is seen anew in every block.
   void Plan(const char* text, size_t n) {
     planned_ = true;
+    size_t sample = n < (256u << 10) ? n : (256u << 10);
     uint64_t counts[256] = {0};
-    for (size_t i = 0; i < n; ++i) ++counts[uint8_t(text[i])];
+    std::vector<uint32_t> bigrams(65536, 0);
+    for (size_t i = 0; i < sample; ++i) {
+      ++counts[uint8_t(text[i])];
+      if (i + 1 < sample) ++bigrams[size_t(uint8_t(text[i])) * 256 + uint8_t(text[i + 1])];
+    }
+    uint64_t lines = 1 + (counts['\n'] > counts['\r'] ? counts['\n'] : counts['\r']);
+    line_length_ = double(sample) / double(lines);
     double share = 1;
     std::vector<uint8_t> anchors = matcher_.AnchorBytes(counts, share);
-    uint64_t lines = 1 + (counts['\n'] > counts['\r'] ? counts['\n'] : counts['\r']);
-    double perLine = share * double(n) / double(lines);  // anchors in a line
-    // Testing a candidate line costs about as much as folding six lines.
-    if (anchors.empty() || perLine > 0.15) return;
-    anchors_ = int(anchors.size());
-    for (int k = 0; k < 4; ++k) anchor_[k] = anchors[size_t(k < anchors_ ? k : 0)];
+    double perLine = anchors.empty() ? 1e9 : share * double(sample) / double(lines);
+    uint8_t first[2], second[2];
+    uint64_t pairs = 0;
+    bool pair = matcher_.AnchorPair(bigrams, first, second, pairs);
+    double pairPerLine = pair ? double(pairs) / double(lines) : 1e9;
+    if (pair && pairPerLine < perLine && pairPerLine <= 2 * kWorthIt) {
+      anchors_ = kPairAnchor;
+      anchor_[0] = first[0];
+      anchor_[1] = first[1];
+      anchor_[2] = second[0];
+      anchor_[3] = second[1];
+    } else if (!anchors.empty() && perLine <= 2 * kWorthIt) {
+      anchors_ = int(anchors.size());
+      for (int k = 0; k < 4; ++k) anchor_[k] = anchors[size_t(k < anchors_ ? k : 0)];
+    }
+  }
+
+  // How many anchors (bytes or pairs) text[0, n) holds.
+  size_t CountAnchors(const char* text, size_t n) const {
+    size_t count = 0, p = 0;
+#if defined(__SSE2__)
+    const __m128i a0 = _mm_set1_epi8(char(anchor_[0])), a1 = _mm_set1_epi8(char(anchor_[1]));
+    const __m128i a2 = _mm_set1_epi8(char(anchor_[2])), a3 = _mm_set1_epi8(char(anchor_[3]));
+    const bool pair = anchors_ == kPairAnchor;
+    for (; p + 17 <= n; p += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+      __m128i m;
+      if (pair) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
+        m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a0), _mm_cmpeq_epi8(v, a1)),
+                          _mm_or_si128(_mm_cmpeq_epi8(w, a2), _mm_cmpeq_epi8(w, a3)));
+      } else {
+        m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a0), _mm_cmpeq_epi8(v, a1)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, a2), _mm_cmpeq_epi8(v, a3)));
+      }
+      count += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(m))));
+    }
+#endif
+    for (; p < n; ++p) {
+      uint8_t a = uint8_t(text[p]);
+      if (anchors_ == kPairAnchor) {
+        if (p + 1 < n && (a == anchor_[0] || a == anchor_[1]) &&
+            (uint8_t(text[p + 1]) == anchor_[2] || uint8_t(text[p + 1]) == anchor_[3]))
+          ++count;
+      } else if (a == anchor_[0] || a == anchor_[1] || a == anchor_[2] || a == anchor_[3]) {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  // The first byte of the first anchor pair in text[p, n), or n.
+  size_t FindPair(const char* text, size_t p, size_t n) const {
+#if defined(__SSE2__)
+    const __m128i f0 = _mm_set1_epi8(char(anchor_[0])), f1 = _mm_set1_epi8(char(anchor_[1]));
+    const __m128i s0 = _mm_set1_epi8(char(anchor_[2])), s1 = _mm_set1_epi8(char(anchor_[3]));
+    for (; p + 17 <= n; p += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
+      __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f1)),
+                                _mm_or_si128(_mm_cmpeq_epi8(w, s0), _mm_cmpeq_epi8(w, s1)));
+      if (int mask = _mm_movemask_epi8(m)) return p + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    for (; p + 1 < n; ++p) {
+      uint8_t a = uint8_t(text[p]), b = uint8_t(text[p + 1]);
+      if ((a == anchor_[0] || a == anchor_[1]) && (b == anchor_[2] || b == anchor_[3])) return p;
+    }
+    return n;
   }
 
   // The first anchor byte in text[p, n), or n.
@@ -253,11 +327,14 @@ class Scanner {
     return n;
   }
 
+  // Testing a candidate line costs about as much as folding six lines.
+  static constexpr double kWorthIt = 0.15;
+
   template <typename Hit>
   void AnchoredLines(const char* text, size_t n, Hit& hit) {
     size_t p = 0;  // always at a line start or a line end
     while (!stop_) {
-      size_t q = FindAnchor(text, p, n);
+      size_t q = anchors_ == kPairAnchor ? FindPair(text, p, n) : FindAnchor(text, p, n);
       if (q == n) return;
       size_t first = q, last = q;
       while (first > p && !IsEnd(text[first - 1])) --first;
@@ -271,7 +348,9 @@ class Scanner {
   Matcher& matcher_;
   MatchOptions options_;
   bool planned_ = false;
-  int anchors_ = 0;  // 0: fold whole blocks
+  static constexpr int kPairAnchor = -1;
+  int anchors_ = 0;  // 0: fold whole blocks; 1-4 anchor bytes; or a pair
+  double line_length_ = 40;  // bytes a line, on average
   uint8_t anchor_[4] = {0, 0, 0, 0};
   std::vector<char> block_;
   std::unique_ptr<char[]> folded_;  // not a string: no clearing per block
