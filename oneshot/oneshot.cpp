@@ -174,11 +174,14 @@ class Scanner {
   template <typename Hit>
   void Lines(const char* text, size_t n, Hit& hit) {
     if (!planned_) Plan(text, n);
-    // Blocks differ (the list is sorted: the H block is full of H): each
-    // one is tested line by line only when it holds few anchors.
-    if (anchors_ != 0 && double(CountAnchors(text, n)) <= kWorthIt * double(n) / line_length_) {
-      AnchoredLines(text, n, hit);
-      return;
+    if (anchors_ != 0) {
+      // Blocks differ (the list is sorted: the H block is full of H): once
+      // a block shows more candidates than pay, its rest is folded whole.
+      size_t limit = size_t(kWorthIt * double(n) / line_length_) + 16;
+      size_t done = AnchoredLines(text, n, hit, limit);
+      if (done == n || stop_) return;
+      text += done;
+      n -= done;
     }
     const char* hay = text;
     size_t length = n;
@@ -242,50 +245,19 @@ class Scanner {
     uint64_t pairs = 0;
     bool pair = matcher_.AnchorPair(bigrams, first, second, pairs);
     double pairPerLine = pair ? double(pairs) / double(lines) : 1e9;
-    if (pair && pairPerLine < perLine && pairPerLine <= 2 * kWorthIt) {
+    // Byte for byte, memmem over the raw block is hard to beat unless the
+    // anchor is really rare.
+    const double bar = options_.Exact ? kWorthIt / 3 : 2 * kWorthIt;
+    if (pair && pairPerLine < perLine && pairPerLine <= bar) {
       anchors_ = kPairAnchor;
       anchor_[0] = first[0];
       anchor_[1] = first[1];
       anchor_[2] = second[0];
       anchor_[3] = second[1];
-    } else if (!anchors.empty() && perLine <= 2 * kWorthIt) {
+    } else if (!anchors.empty() && perLine <= bar) {
       anchors_ = int(anchors.size());
       for (int k = 0; k < 4; ++k) anchor_[k] = anchors[size_t(k < anchors_ ? k : 0)];
     }
-  }
-
-  // How many anchors (bytes or pairs) text[0, n) holds.
-  size_t CountAnchors(const char* text, size_t n) const {
-    size_t count = 0, p = 0;
-#if defined(__SSE2__)
-    const __m128i a0 = _mm_set1_epi8(char(anchor_[0])), a1 = _mm_set1_epi8(char(anchor_[1]));
-    const __m128i a2 = _mm_set1_epi8(char(anchor_[2])), a3 = _mm_set1_epi8(char(anchor_[3]));
-    const bool pair = anchors_ == kPairAnchor;
-    for (; p + 17 <= n; p += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-      __m128i m;
-      if (pair) {
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
-        m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a0), _mm_cmpeq_epi8(v, a1)),
-                          _mm_or_si128(_mm_cmpeq_epi8(w, a2), _mm_cmpeq_epi8(w, a3)));
-      } else {
-        m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a0), _mm_cmpeq_epi8(v, a1)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, a2), _mm_cmpeq_epi8(v, a3)));
-      }
-      count += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(m))));
-    }
-#endif
-    for (; p < n; ++p) {
-      uint8_t a = uint8_t(text[p]);
-      if (anchors_ == kPairAnchor) {
-        if (p + 1 < n && (a == anchor_[0] || a == anchor_[1]) &&
-            (uint8_t(text[p + 1]) == anchor_[2] || uint8_t(text[p + 1]) == anchor_[3]))
-          ++count;
-      } else if (a == anchor_[0] || a == anchor_[1] || a == anchor_[2] || a == anchor_[3]) {
-        ++count;
-      }
-    }
-    return count;
   }
 
   // The first byte of the first anchor pair in text[p, n), or n.
@@ -330,18 +302,23 @@ class Scanner {
   // Testing a candidate line costs about as much as folding six lines.
   static constexpr double kWorthIt = 0.15;
 
+  // Tests the lines holding an anchor, up to limit of them; returns where
+  // it stopped (n when done; else a line end or 0, from where the caller
+  // goes on).
   template <typename Hit>
-  void AnchoredLines(const char* text, size_t n, Hit& hit) {
+  size_t AnchoredLines(const char* text, size_t n, Hit& hit, size_t limit) {
     size_t p = 0;  // always at a line start or a line end
-    while (!stop_) {
+    for (size_t tested = 0; !stop_; ++tested) {
+      if (tested == limit) return p;
       size_t q = anchors_ == kPairAnchor ? FindPair(text, p, n) : FindAnchor(text, p, n);
-      if (q == n) return;
+      if (q == n) return n;
       size_t first = q, last = q;
       while (first > p && !IsEnd(text[first - 1])) --first;
       while (last < n && !IsEnd(text[last])) ++last;
       if (matcher_.Matches(text + first, last - first)) hit(text + first, last - first);
       p = last;
     }
+    return n;
   }
 
   int fd_;
