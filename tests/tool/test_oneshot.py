@@ -156,6 +156,23 @@ class OneShot(unittest.TestCase):
             with self.subTest(args=args):
                 self.check(["-d", "padded.dic"] + args, lines, whole, code)
 
+    def test_anchor_rare_at_first_dense_later(self):
+        # The first block has no H, so the look-up for Haus tests only lines
+        # holding H; the next block is full of H: its rest is folded at once.
+        # Every hit is found either way, in order.
+        lines = ["%d=%d/" % (i, i) for i in range(150000)]
+        hits = []
+        for i in range(60000):
+            if i % 1000 == 999:
+                hits.append("house%d=Haus %d" % (i, i))
+                lines.append(hits[-1])
+            else:
+                lines.append("Hx%d=Hy%d/" % (i, i))
+        write_dic(os.path.join(self.cwd, "dense.dic"), lines)
+        for args in (["Haus"], ["haus"], ["--exact", "Haus"]):
+            with self.subTest(args=args):
+                self.check(["-d", "dense.dic"] + args, hits, True, 0)
+
     def test_messages(self):
         r = self.check(["-d", "missing.dic", "Haus"], [], True, 2)
         self.assertIn("Datei nicht gefunden.", r.stderr.decode())
