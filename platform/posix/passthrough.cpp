@@ -160,7 +160,7 @@ void Passthrough::OnResize() {
   child_.Resize(rows_, cols_);
   // The terminal has rearranged its cells in its own way; from now on it
   // shows what the child's screen copy holds, so both stay the same.
-  if (!popup_) DrawChild(false);
+  if (!popup_) DrawChild(false, true);
 }
 
 void Passthrough::TakeSignals(bool* resized) {
@@ -282,13 +282,13 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
 }
 
 void Passthrough::EndPopup() {
-  DrawChild(true);
+  DrawChild(true, true);
   vt_->KeepScrolledRows(false);
   vt_->SetReplySink(nullptr, nullptr);
   popup_ = false;
 }
 
-void Passthrough::DrawChild(bool after_popup) {
+void Passthrough::DrawChild(bool after_popup, bool child_modes) {
   std::string out = "\033[?25l" + modes_.Plain() + "\033[0m";
   if (after_popup && vt_->AltScreen() != shown_alt_) {
     // The child changed screens meanwhile. The normal screen under the
@@ -301,6 +301,10 @@ void Passthrough::DrawChild(bool after_popup) {
     }
   }
   vt_->Draw(out, after_popup);
+  if (!child_modes) {
+    Write(out);
+    return;
+  }
   out += modes_.Child();
   int row, col;
   vt_->CursorPos(row, col);
@@ -313,6 +317,8 @@ void Passthrough::DrawChild(bool after_popup) {
   if (vt_->CursorVisible()) out += "\033[?25h";
   Write(out);
 }
+
+void Passthrough::RedrawChildScreen() { DrawChild(false, false); }
 
 int Passthrough::Finish() {
   RestoreTerminal();

@@ -42,6 +42,9 @@ class Passthrough {
   void Wait(int timeout_ms, std::string& keys, bool& resized);
   // The child's screen as it is now, its modes, pen and cursor.
   void EndPopup();
+  // During the pop-up: the child's screen as it is now, without its modes
+  // (after a resize, before the pop-up is drawn again).
+  void RedrawChildScreen();
 
   void Write(const std::string& bytes);  // to the terminal
   int Rows() const { return rows_; }
@@ -63,7 +66,7 @@ class Passthrough {
   void TakeChildOutput();
   void TakeSignals(bool* resized);
   void FlushToChild();
-  void DrawChild(bool switch_screens);
+  void DrawChild(bool after_popup, bool child_modes);
   static void ToChild(const char* bytes, size_t count, void* user);
 
   PtyChild child_;

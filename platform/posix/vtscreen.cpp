@@ -203,8 +203,8 @@ void VtScreen::Draw(std::string& out, bool with_scrolled) {
       next_row();
       out += line;
     }
+    scrolled_.clear();
   }
-  scrolled_.clear();
   for (int y = 0; y < rows_; ++y) {
     for (int x = 0; x < cols_; ++x) {
       VTermPos pos = {y, x};
