@@ -242,6 +242,11 @@ void VtScreen::DrawPen(std::string& out) const {
   AddPen(out, p);
 }
 
+void VtScreen::GetCell(int row, int col, VTermScreenCell& cell) const {
+  VTermPos pos = {row, col};
+  vterm_screen_get_cell(screen_, pos, &cell);
+}
+
 std::string VtScreen::RowText(int row) const {
   std::string text;
   for (int x = 0; x < cols_; ++x) {

@@ -52,8 +52,9 @@ class VtScreen {
   // Appends the SGR sequence of the child's current pen.
   void DrawPen(std::string& out) const;
 
-  // A row as text, trailing blanks cut (tests and diagnostics).
+  // A row as text, trailing blanks cut, and one cell (0-based), for tests.
   std::string RowText(int row) const;
+  void GetCell(int row, int col, VTermScreenCell& cell) const;
 
  private:
   static int OnSetTermProp(int prop, void* value, void* user);
