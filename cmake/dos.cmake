@@ -65,7 +65,6 @@ dos_program(ZEM.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${ZEM_STANDAL
 file(GLOB DOS_RESIDENT_ASM CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
 dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES}
-  ${CMAKE_SOURCE_DIR}/standalone/cycle.cpp
   ${ZEM_RESIDENT_FRONTEND_SOURCES} ${ZEM_RESIDENT_LAYER_SOURCES} ${DOS_RESIDENT_ASM})
 
 # Small DOS programs used by the DOSBox tests: one .COM per file in
@@ -86,7 +85,8 @@ file(GLOB DOS_RESIDENT_LAYER CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
 # Only the run-time's own portable parts: the test programs use no look-up code.
 set(DOS_RESIDENT_TEST_BASE ${DOS_RUNTIME_SOURCES}
-  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/ui/console.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/platform/cellscreen.cpp
+  ${CMAKE_SOURCE_DIR}/ui/console.cpp)
 file(GLOB DOS_RESIDENT_TEST_PROGRAMS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/tsr*.cpp)
 foreach(prog ${DOS_RESIDENT_TEST_PROGRAMS})

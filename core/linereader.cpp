@@ -1,5 +1,5 @@
 #include "core/linereader.h"
-#include "core/scan.h"
+#include "core/readermemory.h"
 
 namespace zem {
 

@@ -2,6 +2,10 @@
 
 namespace zem {
 
+namespace {
+const uint16_t kLastStandardHandle = 4;  // 0 input ... 3 AUX, 4 PRN
+}  // namespace
+
 Status TextFile::Reset(const char* name) {
   if (mode_ != kClosed) Close();
   uint16_t h = 0;
@@ -92,9 +96,12 @@ void TextFile::Close() {
   if (mode_ == kClosed) Fail(103);
   if (mode_ == kOutput) Flush();
   Mode was = mode_;
+  uint16_t handle = handle_;
   mode_ = kClosed;
-  // Standard handles stay open.
-  if (handle_ > 4 && FileClose(handle_) != 0) Fail(was == kOutput ? 101 : 100);
+  handle_ = 0;
+  // Only the file's own handle: the standard handles 0-4 stay open.
+  if (handle > kLastStandardHandle && FileClose(handle) != 0)
+    Fail(was == kOutput ? 101 : 100);
 }
 
 }  // namespace zem

@@ -8,9 +8,9 @@
 
 namespace zem {
 
-void (*FieldHelpHook)() = nullptr;
-
 namespace {
+
+void (*FieldHelpShow)() = nullptr;
 
 bool EndsEditing(KeyCode k) {
   if (k == key::Enter || k == key::Esc) return true;
@@ -79,15 +79,17 @@ bool CheckContent(uint8_t kind, ShortString<79>& text) {
   }
 }
 
-// ALT+H: the field help, when the program started the help viewer.
+// ALT+H: the field help, when the program offers it.
 void FieldHelp() {
-  if (FieldHelpHook)
-    FieldHelpHook();
+  if (FieldHelpShow)
+    FieldHelpShow();
   else
     BeepOnce();
 }
 
 }  // namespace
+
+void SetFieldHelp(void (*show)()) { FieldHelpShow = show; }
 
 ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
                           uint8_t kind, bool cursor_at_start, bool inverse,

@@ -29,10 +29,9 @@ constexpr uint8_t kHintColour = 14;
 // room on the heap for two screen images (the help screen and a possible
 // error box); where there is none, as inside a resident pop-up, the key
 // only sounds a tone.
-// What ALT+H in a field shows: the help viewer installs its field help
-// here at start; without it (a program that does not start the viewer)
-// ALT+H only beeps.
-extern void (*FieldHelpHook)();
+// What ALT+H in a field shows (the help viewer's ShowFieldHelp, chosen by
+// the program); without one ALT+H only beeps.
+void SetFieldHelp(void (*show)());
 
 ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
                           uint8_t kind, bool cursor_at_start, bool inverse,

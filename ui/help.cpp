@@ -209,7 +209,6 @@ void ShowFieldHelp() {
 }
 
 void HelpStart() {
-  FieldHelpHook = ShowFieldHelp;
   HelpFileName.Assign("syshelp.Hlp");
   OpenHelpFile(HelpFile, HelpFileName);
   BeginHelp();

@@ -41,6 +41,11 @@ void EndHelp();
 // 3 "Hilfetext nicht gefunden!".
 void ShowHelpFailure(uint8_t code);
 
+// The field help of the input-field editor (ALT+H): the topic
+// "HilfeEingabefeld" over the screen; only a tone when the heap has no
+// room for the two screen images it needs.
+void ShowFieldHelp();
+
 // Start step: opens the help file and saves the start screen as the first,
 // never removed screen image.
 void HelpStart();

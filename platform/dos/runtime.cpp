@@ -91,6 +91,22 @@ Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   return s;
 }
 
+Status FileReadFar(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& got) {
+  Regs r = NewRegs();
+  r.eax = 0x3F00;
+  r.ebx = handle;
+  r.ecx = count;
+  r.ds = FarSeg(buffer);
+  r.edx = FarOff(buffer);
+  Intr(0x21, r);
+  if (r.carry()) {
+    got = 0;
+    return Status(r.ax());
+  }
+  got = r.ax();
+  return 0;
+}
+
 Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
                  uint16_t& written) {
   Regs r = NewRegs();

@@ -185,7 +185,6 @@ void Passthrough::TakeSignals(bool* resized) {
 Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
   pending_keys_.clear();
   char buf[4096];
-  bool input_open = true;
   for (;;) {
     if (child_.Ended()) return kChildEnded;
     struct pollfd pfd[3];
@@ -197,7 +196,7 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
       pfd[n++] = {child_.Master(),
                   short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
     }
-    if (input_open) {
+    if (!terminal_gone_) {
       input_at = n;
       pfd[n++] = {STDIN_FILENO, POLLIN, 0};
     }
@@ -217,9 +216,7 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
       ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0) {
-        // The terminal is gone: the child hears it as a hang-up.
-        input_open = false;
-        child_.Signal(SIGHUP);
+        LoseTerminal();
         continue;
       }
       std::string pass;
@@ -233,6 +230,13 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
       }
     }
   }
+}
+
+// The terminal is gone: the child hears it as a hang-up.
+void Passthrough::LoseTerminal() {
+  terminal_gone_ = true;
+  child_.Signal(SIGHUP);
+  child_.Signal(SIGCONT);
 }
 
 void Passthrough::BeginPopup() {
@@ -252,7 +256,7 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
     struct pollfd pfd[3];
     int n = 0;
     pfd[n++] = {g_signal_pipe[0], POLLIN, 0};
-    pfd[n++] = {STDIN_FILENO, POLLIN, 0};
+    if (!terminal_gone_) pfd[n++] = {STDIN_FILENO, POLLIN, 0};
     int child_at = -1;
     if (!child_output_closed_) {
       child_at = n;
@@ -266,15 +270,15 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
     if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
       TakeChildOutput();
     if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
-    if (pfd[1].revents) {
+    if (!terminal_gone_ && pfd[1].revents) {
       ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
       if (got > 0) keys.append(buf, size_t(got));
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-        // No terminal any more: nothing can answer the pop-up.
-        keys += '\033';
+        LoseTerminal();
         return;
       }
     }
+    if (terminal_gone_ && timeout_ms < 0) return;
     if (!keys.empty() || resized) return;
     // Only the child was heard: wait on, for the rest of the time.
     if (timeout_ms > 0) timeout_ms = timeout_ms > 5 ? timeout_ms - 5 : 1;

@@ -50,6 +50,8 @@ class Passthrough {
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   bool ChildEnded() const { return child_.Ended(); }
+  // Standard input has ended: the terminal is gone.
+  bool TerminalGone() const { return terminal_gone_; }
 
   // Waits for the child to end, gives the terminal back as it was found
   // and returns the child's exit status.
@@ -66,6 +68,7 @@ class Passthrough {
   void TakeChildOutput();
   void TakeSignals(bool* resized);
   void FlushToChild();
+  void LoseTerminal();
   void DrawChild(bool after_popup, bool child_modes);
   static void ToChild(const char* bytes, size_t count, void* user);
 
@@ -79,6 +82,7 @@ class Passthrough {
   std::string to_child_;        // keys the pty has not taken yet
   std::string pending_keys_;
   bool child_output_closed_ = false;
+  bool terminal_gone_ = false;
 };
 
 }  // namespace zem

@@ -28,7 +28,7 @@ long NowMs() {
 const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AddAttr(std::string& out, uint8_t a) {
-  char sgr[24];
+  char sgr[40];
   int fg = a & 0x0F, bg = (a >> 4) & 7;
   snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
            fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8], 40 + kAnsi[bg],
@@ -37,7 +37,7 @@ void AddAttr(std::string& out, uint8_t a) {
 }
 
 void AddMove(std::string& out, int row, int col) {
-  char move[24];
+  char move[40];
   snprintf(move, sizeof move, "\033[%d;%dH", row + 1, col + 1);
   out += move;
 }
@@ -187,6 +187,7 @@ void PopupConsole::TakeInput(int timeout_ms) {
   std::string bytes;
   bool resized = false;
   pass_.Wait(timeout_ms, bytes, resized);
+  if (pass_.TerminalGone()) throw TerminalLost();
   if (resized) {
     Place();
     pass_.RedrawChildScreen();

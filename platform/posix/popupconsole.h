@@ -14,6 +14,10 @@ namespace zem {
 
 class Passthrough;
 
+// Thrown out of the key reading when the terminal is gone: nobody is left
+// to answer the pop-up.
+struct TerminalLost {};
+
 class PopupConsole final : public CellConsole {
  public:
   explicit PopupConsole(Passthrough& pass) : pass_(pass) {}

@@ -1,5 +1,5 @@
 // The kernel's entries for the manager: start-up capture, services and the
-// assembly routines in the swappable part of kernel.S.
+// assembly routines of swappable.S.
 #pragma once
 #include <stdint.h>
 #include "platform/platform.h"
@@ -19,12 +19,17 @@ typedef uint8_t (*InitialSaveEntry)();
 typedef void (*GoResidentEntry)(uint8_t exitCode);
 typedef void (*GoResidentWholeEntry)(uint16_t paragraphs, uint8_t exitCode);
 
+const int kProgramVectorCount = int(sizeof Ks.ProgramVectors / sizeof Ks.ProgramVectors[0]);
+
 // Far addresses within this program's one segment, turned back into calls.
 inline uint16_t NearOf(FarPtr p) { return FarOff(p); }
 
 }  // namespace zem
 
 extern "C" {
+// The program's own vectors that every pop-up puts back (popup.S), in the
+// order of KernelState::ProgramVectors.
+extern const uint8_t ProgramVectorNumbers[];
 uint8_t KernelInitialSave();
 void KernelTakeSnapshot();
 [[noreturn]] void KernelAbandonPopup();

@@ -96,11 +96,22 @@ struct KernelData {
   uint16_t CurrentSlotIndex;
 };
 
-// Interrupts the kernel hooks, in the order of ChainVectors and BusyBits.
-enum HookIndex {
-  kHook05, kHook08, kHook09, kHook10, kHook13, kHook14, kHook16, kHook17,
-  kHook25, kHook26, kHook28, kHookCount
+// The interrupts the kernel hooks (hooks.def), in the order of HandlerTable.
+struct KernelHook {
+  uint8_t Vector;
+  uint8_t Index;  // in ChainVectors and HookReturn; bit in BusyBits
+  bool Always;    // false: hooked only when the DOS major version is >= 10
 };
+#define ZEM_HOOK(tag, vector, index, handler, always) {vector, index, always != 0},
+inline constexpr KernelHook kKernelHooks[] = {
+#include "resident/kernel/hooks.def"
+};
+#undef ZEM_HOOK
+constexpr int kHookCount = int(sizeof kKernelHooks / sizeof kKernelHooks[0]);
+// HandlerTable: the hooks' handlers, then the do-nothing handler and
+// RemovalEntry.
+constexpr int kHandlerDoNothing = kHookCount;
+constexpr int kHandlerRemovalEntry = kHookCount + 1;
 
 struct KernelState {
   uint16_t SwapError;
@@ -202,6 +213,8 @@ ZEM_CHECK(KernelData, MsgFatal, KD_MsgFatal);
 ZEM_CHECK(KernelData, CurrentProc, KD_CurrentProc);
 ZEM_CHECK(KernelData, CurrentSlotIndex, KD_CurrentSlotIndex);
 static_assert(sizeof(KernelData) == KD_SIZE, "KernelData size");
+static_assert(sizeof(KernelData().HandlerTable) == 2 * (kHookCount + 2),
+              "HandlerTable: one handler per hook, then two entries");
 
 ZEM_CHECK(KernelState, SwapError, KS_SwapError);
 ZEM_CHECK(KernelState, Remaining, KS_Remaining);
@@ -239,7 +252,7 @@ ZEM_CHECK(KernelState, LineCrtc, KS_LineCrtc);
 static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 #undef ZEM_CHECK
 
-// The kernel's blocks: defined in kernel.S on DOS, in kernel_host.cpp on the
+// The kernel's blocks: defined in data.S on DOS, in kernel_init.cpp on the
 // host (unit tests).
 extern "C" KernelData Kd;
 extern "C" KernelState Ks;

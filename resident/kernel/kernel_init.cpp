@@ -76,14 +76,12 @@ void KernelInit() {
   Ks.ProgramDTA = ToFarP(GetDta());
   Ks.ProgramPSP = PspSegment();
   Ks.ProgramDS = DataSegment();
-  Kd.ProgramParas = uint16_t(PeekW(Ks.ProgramPSP, 2) - Ks.ProgramPSP);
-  Ks.EnhancedKeyboard = (PeekB(0x40, 0x96) & 0x10) ? 1 : 0;
-  static const uint8_t chain[kHookCount] = {0x05, 0x08, 0x09, 0x10, 0x13, 0x14,
-                                            0x16, 0x17, 0x25, 0x26, 0x28};
-  for (int i = 0; i < kHookCount; ++i) Ks.ChainVectors[i] = ToFarP(GetVector(chain[i]));
-  for (int i = 0; i < 11; ++i) Ks.ProgramVectors[i] = ToFarP(GetVector(uint8_t(0x34 + i)));
-  Ks.ProgramVectors[11] = ToFarP(GetVector(0x02));
-  Ks.ProgramVectors[12] = ToFarP(GetVector(0x75));
+  Kd.ProgramParas = uint16_t(PeekW(Ks.ProgramPSP, PSP_MemoryTop) - Ks.ProgramPSP);
+  Ks.EnhancedKeyboard = (PeekB(BDA_SEG, BDA_KeyboardFlags3) & 0x10) ? 1 : 0;
+  for (const KernelHook& h : kKernelHooks)
+    Ks.ChainVectors[h.Index] = ToFarP(GetVector(h.Vector));
+  for (int i = 0; i < kProgramVectorCount; ++i)
+    Ks.ProgramVectors[i] = ToFarP(GetVector(ProgramVectorNumbers[i]));
   uint16_t v = DosVersion();  // major in the low byte
   Kd.DosVersion = uint16_t((v << 8) | (v >> 8));
   Kd.InDosPtr = ToFarP(InDosFlagAddress());
@@ -95,7 +93,7 @@ void KernelInit() {
 
 }  // namespace zem
 
-#else  // host: the blocks that kernel.S defines on DOS
+#else  // host: the blocks that data.S defines on DOS
 
 namespace zem {
 extern "C" {

@@ -102,18 +102,30 @@
 #define MR_Owner 18
 #define MR_RemovalResult 22
 
-/* Hook indices: order of ChainVectors, HookReturn and BusyBits. */
-#define H_05 0
-#define H_08 1
-#define H_09 2
-#define H_10 3
-#define H_13 4
-#define H_14 5
-#define H_16 6
-#define H_17 7
-#define H_25 8
-#define H_26 9
-#define H_28 10
+/* XmsMove fields. */
+#define XM_Length 0
+#define XM_SourceHandle 4
+#define XM_SourceOffset 6
+#define XM_DestHandle 10
+#define XM_DestOffset 12
+
+/* Hook indices (order of ChainVectors, HookReturn and BusyBits) H_xx and
+   busy bits BB_xx of the hooked interrupts, from hooks.def. */
+#if defined(__ASSEMBLER__)
+#define ZEM_HOOK(tag, vector, index, handler, always) \
+  .equ H_##tag, index; .equ BB_##tag, 1 << (index);
+#include "resident/kernel/hooks.def"
+#undef ZEM_HOOK
+#else
+#define ZEM_HOOK(tag, vector, index, handler, always) \
+  H_##tag = index, BB_##tag = 1 << (index),
+enum HookConstant : unsigned {
+#include "resident/kernel/hooks.def"
+};
+#undef ZEM_HOOK
+#endif
+/* Busy bit of a pop-up being run. */
+#define BB_POPUP 0x0800
 
 /* KernelFlags bits. */
 #define KF_MOUSE 0x0001
@@ -122,24 +134,29 @@
 #define KF_HOOKED 0x0020
 #define KF_XMS_HALF_B 0x4000
 
-/* BusyBits. */
-#define BB_05 0x0001
-#define BB_08 0x0002
-#define BB_09 0x0004
-#define BB_10 0x0008
-#define BB_13 0x0010
-#define BB_14 0x0020
-#define BB_16 0x0040
-#define BB_17 0x0080
-#define BB_25 0x0100
-#define BB_26 0x0200
-#define BB_28 0x0400
-#define BB_POPUP 0x0800
-
 /* Replies to the chain queries on INT 16h. */
 #define CHAIN_HEAD_QUERY 0xF0F0
 #define CHAIN_AREA_QUERY 0xE0E0
 #define CHAIN_HEAD_REPLY 0x5A0F
 #define CHAIN_AREA_REPLY 0x5A0E
+
+/* The BIOS data area (segment BDA_SEG) and the fields the kernel reads. */
+#define BDA_SEG 0x40
+#define BDA_ComBase 0x00       /* four words: base ports of COM1..COM4 */
+#define BDA_ShiftFlags 0x17    /* keyboard shift-flag byte */
+#define BDA_CrtcPort 0x63      /* base port of the CRT controller */
+#define BDA_KeyboardFlags3 0x96  /* bit 4: 101/102-key keyboard */
+#define BDA_InterApp 0xF0      /* inter-application communication area */
+
+/* The program segment prefix. */
+#define PSP_MemoryTop 0x02     /* segment just past the program's block */
+#define PSP_Environment 0x2C   /* segment of the environment block */
+#define PSP_CommandTail 0x80
+
+/* A memory control block, one paragraph below the block it describes. */
+#define MCB_Type 0             /* 'M' a block follows, 'Z' the last block */
+#define MCB_Owner 1            /* PSP segment of the owner, 0 = free */
+#define MCB_Size 3             /* paragraphs */
+#define MCB_LAST 0x5A
 
 #endif

@@ -1,4 +1,4 @@
-// Decisions of the resident kernel's handlers. The handlers in kernel.S call
+// Decisions of the resident kernel's handlers. The handlers in handlers.S call
 // these with DS = the kernel's segment; the unit tests call them on the host.
 #pragma once
 #include <stdint.h>

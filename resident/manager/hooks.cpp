@@ -88,17 +88,12 @@ static void AdjustForeignTimer() {
 void InstallHooks() {
   if (Manager.HooksInstalled) return;
   AdjustForeignTimer();
-  struct Hook {
-    uint8_t Vector, Number, Entry;
-  };
-  static const Hook hooks[11] = {
-      {0x05, 1, 0}, {0x08, 2, 1}, {0x09, 3, 2}, {0x13, 5, 3},
-      {0x16, 7, 4}, {0x25, 9, 5}, {0x26, 10, 6}, {0x28, 11, 7},
-      {0x10, 4, 8}, {0x14, 6, 9}, {0x17, 8, 10}};
-  int count = (Kd.DosVersion >> 8) >= 10 ? 11 : 8;
-  for (int i = 0; i < count; ++i) {
-    FarPtr handler = MakeFar(Sys().KernelSegment(), Kd.HandlerTable[hooks[i].Entry]);
-    if (!HookVector(hooks[i].Vector, hooks[i].Number, handler)) {
+  bool all = (Kd.DosVersion >> 8) >= 10;
+  for (int i = 0; i < kHookCount; ++i) {
+    const KernelHook& h = kKernelHooks[i];
+    if (!h.Always && !all) continue;
+    FarPtr handler = MakeFar(Sys().KernelSegment(), Kd.HandlerTable[i]);
+    if (!HookVector(h.Vector, uint8_t(h.Index + 1), handler)) {
       ManagerCannotInstall();
       return;
     }

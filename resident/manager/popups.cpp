@@ -12,7 +12,7 @@ namespace zem {
 ManagerState Manager;
 
 // The far procedure of every slot: ManagerSlotEntry runs the slot's C++
-// procedure (kernel.S).
+// procedure (swappable.S).
 extern "C" void ManagerRunSlot() {
   uint16_t i = Kd.CurrentSlotIndex;
   if (i < 8 && Manager.SlotProcedures[i]) Manager.SlotProcedures[i]();
@@ -66,7 +66,7 @@ void SetRemovalProcedure(PopupProcedure procedure) {
     Kd.Module.Entry = FarP{0, 0};
     return;
   }
-  Kd.Module.Entry = FarP{Kd.HandlerTable[12], Sys().KernelSegment()};
+  Kd.Module.Entry = FarP{Kd.HandlerTable[kHandlerRemovalEntry], Sys().KernelSegment()};
   if (!DefinePopupSlot(Kd.UnloadSlot, procedure, CurrentStackPosition()))
     Kd.Module.Entry = FarP{0, 0};
 }
@@ -107,7 +107,7 @@ void UnregisterModule() {
 }
 
 FarPtr FindChainHead() {
-  const FarPtr area = MakeFar(0x40, 0xF0);
+  const FarPtr area = MakeFar(BDA_SEG, BDA_InterApp);
   uint8_t saved[4];
   const uint8_t zero[4] = {0, 0, 0, 0};
   Sys().ReadFar(saved, area, 4);

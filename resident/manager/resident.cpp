@@ -55,12 +55,12 @@ uint16_t ProgramParagraphs() {
 }
 
 uint16_t BlockParagraphs() {
-  return uint16_t(PeekW(PspSegment(), 2) - PspSegment());
+  return uint16_t(PeekW(PspSegment(), PSP_MemoryTop) - PspSegment());
 }
 
 static void MarkBusyComPorts() {
   for (int n = 0; n < 4; ++n) {
-    uint16_t base = PeekW(0x40, uint16_t(2 * n));
+    uint16_t base = PeekW(BDA_SEG, uint16_t(BDA_ComBase + 2 * n));
     if (base != 0 && InB(uint16_t(base + 1)) != 0) {
       Kd.ComPortSave[n][0] = 0x00;
       Kd.ComPortSave[n][1] = 0xFF;

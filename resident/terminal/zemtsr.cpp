@@ -117,7 +117,12 @@ void Popup() {
     ErrorAddr = 0;
     ExitCode = 0;
     g_lookup_gone = true;
-    g_console.ReadKey();
+    try {
+      g_console.ReadKey();
+    } catch (const TerminalLost&) {
+    }
+  } catch (const TerminalLost&) {
+    // Nobody left to answer; the child has had its hang-up.
   }
   HostTerminate = terminate;
   g_console.Hide();
@@ -190,11 +195,14 @@ int main(int argc, char** argv) {
   HostBeforeExit = ShowConsoleOnStderr;
   ToolkitStart();
   SearchStart();
-  ConfigEdition = Edition::Resident;
   g_profile = ResidentProfile;
   g_profile.FieldHelp = ShowFieldHelp;  // a terminal has room for it
   UseProfile(g_profile);
-  ReadConfiguration();
+  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
+    FullScreenWindow();
+    ShowMissingConfiguration();
+    Halt(0);
+  }
   HostBeforeExit = nullptr;
 
   HotKeyMatcher hot(sequences);

@@ -31,9 +31,67 @@ TIMEOUT = 15.0
 END = re.compile(r"END rc=(\d+) stty=(\w+)")
 TITLE = " [ ZEM TSR 5.0a ] "
 PROMPT = " Suchwort : "
+QUESTION = re.escape(E.QUESTION.strip())
 INSTALLED = ["╔" + 52 * "═" + "╗",
              "║  Das ZEM TSR Wörterbuch ist schon installiert !!   ║",
              "╚" + 52 * "═" + "╝"]
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def apply_sgr(state, params):
+    p = [x for x in params.split(";")] if params else ["0"]
+    i = 0
+    while i < len(p):
+        n = int(p[i].split(":")[0] or 0)
+        if n == 0:
+            state.clear()
+        elif n in (38, 48):
+            key = "fg" if n == 38 else "bg"
+            if p[i + 1] == "5":
+                state[key], i = "256:" + p[i + 2], i + 2
+            else:
+                state[key], i = "rgb:" + ",".join(p[i + 2:i + 5]), i + 4
+        elif 30 <= n <= 37 or 90 <= n <= 97:
+            state["fg"] = n
+        elif 40 <= n <= 47 or 100 <= n <= 107:
+            state["bg"] = n
+        elif n == 39:
+            state.pop("fg", None)
+        elif n == 49:
+            state.pop("bg", None)
+        elif n in (22, 23, 24, 25, 27, 28, 29):
+            for k in {22: (1, 2), 23: (3,), 24: (4, 21), 25: (5,), 27: (7,),
+                      28: (8,), 29: (9,)}[n]:
+                state.pop(k, None)
+        else:
+            state[n] = p[i]
+        i += 1
+
+
+def cells(capture):
+    """capture-pane -e as rows of (character, attributes): the same screen
+    however the terminal chose to spell its escape sequences. Blanks at the
+    end of a row are dropped, as capture-pane drops them where no cell
+    follows."""
+    rows, state = [], {}
+    for line in capture.split("\n"):
+        row, i = [], 0
+        while i < len(line):
+            m = SGR.match(line, i)
+            if m:
+                apply_sgr(state, m.group(1))
+                i = m.end()
+                continue
+            row.append((line[i], tuple(sorted(state.items(), key=str))))
+            i += 1
+        while row and row[-1][0] == " ":
+            row.pop()
+        rows.append(row)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
 
 
 class Run:
@@ -48,13 +106,17 @@ class Run:
         self.dir = os.path.join(case.workdir, self.name)
         os.makedirs(self.dir)
         for f in ("ZEM.CFG", "ZEM.DIC", "syshelp.Hlp"):
-            shutil.copy(E.data_file(f), self.dir)
+            shutil.copy(os.path.join(E.DATA_DIR, f), self.dir)
         args = [ZEMTSR] + (["--key", key] if key else []) + command
         line = " ".join(shlex.quote(a) for a in args)
         prefix = "env PS1='$ ' ENV= "
         for k, v in (env or {}).items():
             prefix += "%s=%s " % (k, shlex.quote(v))
-        self.tmux.start(self.name, prefix + line, width, height, self.dir)
+        script = self.path("run.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\nexec %s%s\n" % (prefix, line))
+        os.chmod(script, 0o755)
+        self.tmux.start(self.name, script, width, height, self.dir)
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -69,8 +131,8 @@ class Run:
         for k in keys:
             self.tmux.keys(self.name, k)
 
-    def wait(self, pattern, what, timeout=TIMEOUT):
-        m, text = self.tmux.wait_for(self.name, pattern, timeout)
+    def wait(self, pattern, what, timeout=TIMEOUT, history=False):
+        m, text = self.tmux.wait_for(self.name, pattern, timeout, history)
         if not m:
             self.case.fail("no %s on the screen:\n%s" % (what, text))
         return m, text
@@ -97,12 +159,13 @@ class Run:
         self.keys("M-Tab")
         self.wait(re.escape(PROMPT), "pop-up prompt")
         self.keys("-l:" + word, "Enter")
-        self.wait(re.escape(E.QUESTION), "question to search again")
+        self.wait(QUESTION, "question to search again")
         self.keys("n")
         self.wait_gone(TITLE, "the pop-up")
 
     def wait_end(self):
-        m, text = self.wait(END.pattern, "end of zemtsr")
+        # tmux's note on the ended pane may push the line into the history.
+        m, text = self.wait(END.pattern, "end of zemtsr", history=True)
         return int(m.group(1)), m.group(2), text
 
     def size(self, width, height):
@@ -138,9 +201,9 @@ class ChildPrograms(ZemtsrCase):
 
     def test_shell_at_its_prompt(self):
         r = Run(self, ["sh"])
-        r.wait(r"^\$ ", "shell prompt")
+        r.wait(r"(?m)^\$", "shell prompt")
         r.keys("-l:printf '\\033[1;31mred\\033[0m plain\\n'", "Enter")
-        r.wait(r"red plain\n\$ ", "the printf")
+        r.wait(r"red plain\n\$", "the printf")
         before = r.stable()
         r.popup_search()
         self.assertEqual(r.stable(), before)
@@ -173,29 +236,29 @@ class ChildPrograms(ZemtsrCase):
         popped.keys("M-Tab")
         popped.wait(re.escape(PROMPT), "pop-up prompt")
         popped.keys("-l:house", "Enter")
-        popped.wait(re.escape(E.QUESTION), "question")
+        popped.wait(QUESTION, "question")
         time.sleep(1.5)  # lines scroll off the top meanwhile
         popped.keys("n")
         for r in (plain, popped):
             self.assertEqual(r.wait_end()[:2], (0, "same"))
         self.assertIn("tick 0040", popped.text())
-        self.assertEqual(popped.capture(history=True),
-                         plain.capture(history=True))
+        self.assertEqual(cells(popped.capture(history=True)),
+                         cells(plain.capture(history=True)))
 
     def test_key_echo_sees_no_hot_key_nor_popup_keys(self):
         r = Run(self, [CHILD, "keys", "keys.log"])
         r.wait(r"size 80x25", "key echo")
         r.keys("-l:ab")
-        r.wait(r"got 62", "the keys before")
+        r.wait(r"got( 61)? 62", "the keys before")
         before = r.stable()
         r.keys("M-Tab")
         r.wait(re.escape(PROMPT), "pop-up prompt")
         r.keys("-l:Haus", "F3", "Escape", "-l:house", "Enter")
-        r.wait(re.escape(E.QUESTION), "question")
+        r.wait(QUESTION, "question")
         r.keys("j")
         r.wait(re.escape(PROMPT), "prompt again")
         r.keys("Enter")
-        r.wait(re.escape(E.QUESTION), "question")
+        r.wait(QUESTION, "question")
         r.keys("n")
         r.wait_gone(TITLE, "the pop-up")
         self.assertEqual(r.stable(), before)
@@ -207,20 +270,26 @@ class ChildPrograms(ZemtsrCase):
 class Sizes(ZemtsrCase):
 
     def test_centred_on_a_larger_terminal(self):
+        # 100 x 30: ten columns and two rows of the child's screen on either
+        # side of the pop-up stay visible.
         r = Run(self, [CHILD, "keys", "keys.log"], width=100, height=30)
         r.wait(r"size 100x30", "key echo")
         r.keys("M-Tab")
         r.wait(re.escape(PROMPT), "pop-up prompt")
         rows = r.text().split("\n")
-        self.assertEqual(rows[2].find(TITLE.strip()) >= 0, True, r.text())
-        self.assertEqual(rows[2][10], "╔", r.text())
-        self.assertEqual(rows[2 + 24][10:12], " Z" if rows[26][10] == " " else rows[26][10:12])
-        r.keys("Escape", "Enter")
-        r.wait(re.escape(E.QUESTION), "question")
+        self.assertEqual(rows[0], "keys ready", r.text())
+        self.assertEqual(rows[2][10:12], "╔═", r.text())
+        self.assertEqual(rows[2][89], "╗", r.text())
+        self.assertEqual(rows[3][13:25], PROMPT, r.text())
+        self.assertIn("ZEM Online", rows[26])
+        self.assertEqual(rows[27:], ["", ""])
+        r.keys("-l:house", "Enter")
+        r.wait(QUESTION, "question")
         r.keys("n")
         r.wait_gone(TITLE, "the pop-up")
         r.keys("C-d")
-        r.wait_end()
+        self.assertEqual(r.wait_end()[:2], (3, "same"))
+        self.assertEqual(self.read_log(r), b"\x04")
 
     def test_resize_while_running_and_while_popped_up(self):
         r = Run(self, [CHILD, "keys", "keys.log"], width=100, height=30)
@@ -232,8 +301,8 @@ class Sizes(ZemtsrCase):
         r.size(110, 32)
         # The pop-up stands centred on the new size.
         m, text = r.wait(r"\n {15}╔═", "the pop-up centred anew")
-        r.keys("Escape", "Enter")
-        r.wait(re.escape(E.QUESTION), "question")
+        r.keys("Escape", "-l:house", "Enter")
+        r.wait(QUESTION, "question")
         r.keys("n")
         r.wait_gone(TITLE, "the pop-up")
         text = r.text()
@@ -265,7 +334,7 @@ class StartAndEnd(ZemtsrCase):
 
     def test_nested_copy_refuses(self):
         r = Run(self, ["sh"])
-        r.wait(r"^\$ ", "shell prompt")
+        r.wait(r"(?m)^\$", "shell prompt")
         r.keys("-l:%s; echo rc=$?" % shlex.quote(ZEMTSR), "Enter")
         m, text = r.wait(r"rc=(\d+)", "the refusal")
         self.assertEqual(m.group(1), "0")
@@ -275,24 +344,26 @@ class StartAndEnd(ZemtsrCase):
         r.wait_end()
 
     def test_other_hot_keys(self):
-        for key, env, tmux_key, other in (
-                ("C-]", None, "C-]", "M-Tab"),
-                (None, {"ZEMTSR_KEY": "F12"}, "F12", "M-z"),
-                ("M-z", {"ZEMTSR_KEY": "F12"}, "M-z", "F12")):
+        # --key before ZEMTSR_KEY before the default; the keys that are not
+        # the hot key now reach the child.
+        for key, env, hot, other, other_bytes in (
+                ("C-]", None, "C-]", "M-Tab", b"\x1b\t"),
+                (None, {"ZEMTSR_KEY": "F12"}, "F12", "M-z", b"\x1bz"),
+                ("M-z", {"ZEMTSR_KEY": "F12"}, "M-z", "F12", b"\x1b[24~")):
             with self.subTest(key=key, env=env):
                 r = Run(self, [CHILD, "keys", "keys.log"], key=key, env=env)
                 r.wait(r"size 80x25", "key echo")
-                r.keys(other)  # not the hot key now: goes to the child
-                r.wait(r"got ", "the other key at the child")
-                r.keys(tmux_key)
+                r.keys(other)
+                r.wait(r"got 1b", "the other key at the child")
+                r.keys(hot)
                 r.wait(re.escape(PROMPT), "pop-up prompt")
-                r.keys("Escape", "Enter")
-                r.wait(re.escape(E.QUESTION), "question")
+                r.keys("-l:house", "Enter")
+                r.wait(QUESTION, "question")
                 r.keys("n")
                 r.wait_gone(TITLE, "the pop-up")
                 r.keys("C-d")
                 r.wait_end()
-                self.assertNotIn(b"\x1d", self.read_log(r)[:-1] if key == "C-]" else b"")
+                self.assertEqual(self.read_log(r), other_bytes + b"\x04")
 
     def test_bad_key_name(self):
         r = Run(self, ["true"], key="Hyper-x")
@@ -323,8 +394,8 @@ class StartAndEnd(ZemtsrCase):
             self.assertEqual(text[row - 1][col - 1:col - 1 + len(want)], want)
         r.keys("Escape")
         r.wait_gone(title, "the field help")
-        r.keys("Escape", "Enter")
-        r.wait(re.escape(E.QUESTION), "question")
+        r.keys("Escape", "-l:house", "Enter")
+        r.wait(QUESTION, "question")
         r.keys("n")
         r.wait_gone(TITLE, "the pop-up")
         self.assertEqual(r.stable(), before)

@@ -1,7 +1,10 @@
 // The resident kernel's fixed formats and the decisions its handlers take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "resident/kernel/kernel_data.h"
 #include "resident/kernel/kernel_logic.h"
@@ -9,91 +12,68 @@
 namespace zem {
 namespace {
 
-// The published layout, as (field, width) in memory order; every offset is
-// the sum of the widths before it.
-struct Width {
-  const char* name;
-  size_t width;
-  size_t offset;
-};
-
-TEST(KernelFormat, KernelDataFieldsFollowTheirWidths) {
-  const Width fields[] = {
-      {"PopupProc", 32, offsetof(KernelData, PopupProc)},
-      {"PopupStack", 32, offsetof(KernelData, PopupStack)},
-      {"SlotBusy", 8, offsetof(KernelData, SlotBusy)},
-      {"HotKeySlot", 89, offsetof(KernelData, HotKeySlot)},
-      {"HotKeyShift", 89, offsetof(KernelData, HotKeyShift)},
-      {"VectorHook", 150, offsetof(KernelData, VectorHook)},
-      {"RequestTicks", 2, offsetof(KernelData, RequestTicks)},
-      {"RequestedSlot", 1, offsetof(KernelData, RequestedSlot)},
-      {"HotKeysEnabled", 1, offsetof(KernelData, HotKeysEnabled)},
-      {"DosVersion", 2, offsetof(KernelData, DosVersion)},
-      {"StoreUnits", 2, offsetof(KernelData, StoreUnits)},
-      {"SwapSize", 4, offsetof(KernelData, SwapSize)},
-      {"StoreHandle", 2, offsetof(KernelData, StoreHandle)},
-      {"PageFrame", 2, offsetof(KernelData, PageFrame)},
-      {"SwapFileHandle", 2, offsetof(KernelData, SwapFileHandle)},
-      {"(spare)", 2, offsetof(KernelData, Spare)},
-      {"EmsChosen", 1, offsetof(KernelData, EmsChosen)},
-      {"DiskChosen", 1, offsetof(KernelData, DiskChosen)},
-      {"ShowSwapMessages", 1, offsetof(KernelData, ShowSwapMessages)},
-      {"MessageAttr", 1, offsetof(KernelData, MessageAttr)},
-      {"MessageRow", 1, offsetof(KernelData, MessageRow)},
-      {"Module+RemovalResult", 26, offsetof(KernelData, Module)},
-      {"ModuleName", 21, offsetof(KernelData, ModuleName)},
-      {"ModuleLinked", 1, offsetof(KernelData, ModuleLinked)},
-      {"RemovalRequested", 1, offsetof(KernelData, RemovalRequested)},
-      {"SwapActive", 1, offsetof(KernelData, SwapActive)},
-      {"SwapFileName", 68, offsetof(KernelData, SwapFileName)},
-      {"SwapTempName", 68, offsetof(KernelData, SwapTempName)},
-      {"HandlerTable", 26, offsetof(KernelData, HandlerTable)},
-      {"VectorSnapshot", 1024, offsetof(KernelData, VectorSnapshot)},
-      {"ComPortSave", 8, offsetof(KernelData, ComPortSave)},
-      {"UnloadSlot", 1, offsetof(KernelData, UnloadSlot)},
-      {"BeforeRemoval", 4, offsetof(KernelData, BeforeRemoval)},
-      {"PopupEntrySS+SP", 4, offsetof(KernelData, PopupEntrySS)},
-      {"ResumePoint", 4, offsetof(KernelData, ResumePoint)},
-      {"OverlayVector", 4, offsetof(KernelData, OverlayVector)},
-      {"KernelFlags", 2, offsetof(KernelData, KernelFlags)},
-      {"SavedMouseHandler", 6, offsetof(KernelData, SavedMouseHandler)},
-      {"SwapFileAttr", 2, offsetof(KernelData, SwapFileAttr)},
-      {"InDosPtr", 4, offsetof(KernelData, InDosPtr)},
-      {"ProgramParas", 2, offsetof(KernelData, ProgramParas)},
-      {"XmsEntry", 4, offsetof(KernelData, XmsEntry)},
-      {"CritErrPtr", 4, offsetof(KernelData, CritErrPtr)},
-      {"CurrentSlotOffset", 2, offsetof(KernelData, CurrentSlotOffset)},
-      {"RequestLifetime", 2, offsetof(KernelData, RequestLifetime)},
-      {"InPopup", 1, offsetof(KernelData, InPopup)},
-      {"XmsMove", 16, offsetof(KernelData, XmsMove)},
-      {"messages", 15 + 16 + 79, offsetof(KernelData, MsgSwapIn)},
-      {"CurrentProc", 4, offsetof(KernelData, CurrentProc)},
-      {"CurrentSlotIndex", 2, offsetof(KernelData, CurrentSlotIndex)},
+// The constants of kernel_layout.h that the kernel's assembly addresses the
+// records with (every .S file includes it) and that no compile-time check
+// covers, against the C++ records.
+TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
+  struct Case {
+    const char* name;
+    long used;
+    size_t layout;
+  } cases[] = {
+      {"MR_Name", MR_Name, offsetof(ModuleRecord, Name)},
+      {"MR_Entry", MR_Entry, offsetof(ModuleRecord, Entry)},
+      {"MR_Older", MR_Older, offsetof(ModuleRecord, Older)},
+      {"MR_Newer", MR_Newer, offsetof(ModuleRecord, Newer)},
+      {"MR_Owner", MR_Owner, offsetof(ModuleRecord, Owner)},
+      // RemovalResult is read through the record's address.
+      {"MR_RemovalResult", MR_RemovalResult,
+       offsetof(KernelData, RemovalResult) - offsetof(KernelData, Module)},
+      {"XM_Length", XM_Length, offsetof(XmsMoveBlock, Length)},
+      {"XM_SourceHandle", XM_SourceHandle, offsetof(XmsMoveBlock, SourceHandle)},
+      {"XM_SourceOffset", XM_SourceOffset, offsetof(XmsMoveBlock, SourceOffset)},
+      {"XM_DestHandle", XM_DestHandle, offsetof(XmsMoveBlock, DestHandle)},
+      {"XM_DestOffset", XM_DestOffset, offsetof(XmsMoveBlock, DestOffset)},
+      {"kernel stack size", KS_KernelStackTop - KS_KernelStack, sizeof Ks.KernelStack},
+      {"ProgramVectors", (KS_PopupDosVector - KS_ProgramVectors) / 4,
+       sizeof Ks.ProgramVectors / sizeof Ks.ProgramVectors[0]},
   };
-  size_t expected = 0;
-  for (const Width& f : fields) {
-    EXPECT_EQ(f.offset, expected) << f.name;
-    expected += f.width;
-  }
-  EXPECT_EQ(sizeof(KernelData), expected);
-  EXPECT_EQ(sizeof(KernelData().VectorHook[0]), 10u);
-  EXPECT_EQ(offsetof(VectorHookEntry, Previous), 1u);
-  EXPECT_EQ(offsetof(VectorHookEntry, Handler), 5u);
-  EXPECT_EQ(offsetof(VectorHookEntry, Active), 9u);
-  EXPECT_EQ(offsetof(XmsMoveBlock, SourceHandle), 4u);
-  EXPECT_EQ(offsetof(XmsMoveBlock, DestHandle), 10u);
-  EXPECT_EQ(offsetof(XmsMoveBlock, DestOffset), 12u);
+  for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
 }
 
-TEST(KernelFormat, ModuleRecordAndRemovalResult) {
-  EXPECT_EQ(offsetof(ModuleRecord, Name), 0u);
-  EXPECT_EQ(offsetof(ModuleRecord, Version), 4u);
-  EXPECT_EQ(offsetof(ModuleRecord, Entry), 6u);
-  EXPECT_EQ(offsetof(ModuleRecord, Older), 10u);
-  EXPECT_EQ(offsetof(ModuleRecord, Newer), 14u);
-  EXPECT_EQ(offsetof(ModuleRecord, Owner), 18u);
-  // RemovalResult is read through the record's address, 22 bytes on.
-  EXPECT_EQ(offsetof(KernelData, RemovalResult) - offsetof(KernelData, Module), 22u);
+TEST(KernelLayout, EveryHookHasItsOwnSlotAndBusyBit) {
+  uint32_t indices = 0;
+  std::set<int> vectors;
+  for (const KernelHook& h : kKernelHooks) {
+    SCOPED_TRACE(testing::Message() << "vector " << std::hex << int(h.Vector));
+    EXPECT_LT(h.Index, kHookCount);
+    EXPECT_FALSE(indices & (1u << h.Index)) << "slot used twice";
+    indices |= 1u << h.Index;
+    EXPECT_TRUE(vectors.insert(h.Vector).second) << "vector hooked twice";
+  }
+  EXPECT_EQ(indices, (1u << kHookCount) - 1);
+  EXPECT_FALSE(indices & BB_POPUP);
+  // The handlers in handlers.S name their slots and bits by vector.
+  const struct {
+    int vector;
+    unsigned index, bit;
+  } used[] = {{0x05, H_05, BB_05}, {0x08, H_08, BB_08}, {0x09, H_09, BB_09},
+              {0x10, H_10, BB_10}, {0x13, H_13, BB_13}, {0x14, H_14, BB_14},
+              {0x16, H_16, BB_16}, {0x17, H_17, BB_17}, {0x25, H_25, BB_25},
+              {0x26, H_26, BB_26}, {0x28, H_28, BB_28}};
+  for (const auto& u : used) {
+    auto h = std::find_if(std::begin(kKernelHooks), std::end(kKernelHooks),
+                          [&](const KernelHook& k) { return k.Vector == u.vector; });
+    ASSERT_NE(h, std::end(kKernelHooks)) << u.vector;
+    EXPECT_EQ(h->Index, u.index) << u.vector;
+    EXPECT_EQ(u.bit, 1u << u.index) << u.vector;
+  }
+  // The manager installs the hooks of every DOS version first.
+  bool conditional = false;
+  for (const KernelHook& h : kKernelHooks) {
+    EXPECT_FALSE(conditional && h.Always) << int(h.Vector);
+    conditional = conditional || !h.Always;
+  }
 }
 
 TEST(KernelStartup, CriticalErrorFlagByDosVersion) {
@@ -167,13 +147,22 @@ TEST_F(KernelDecisions, HotKeyNeedsExactlyItsShiftStateAndIgnoresLockKeys) {
   }
 }
 
-TEST_F(KernelDecisions, CodesAboveTheTableAreNeverHotKeys) {
-  // A binding in the last entry works; anything above 58h is not looked up.
-  Kd.HotKeySlot[0x58] = 2;
-  Kd.HotKeyShift[0x58] = 0;
-  EXPECT_TRUE(KernelHotKey(0x58, 0));
+TEST_F(KernelDecisions, TheHotKeyTablesAreReadOnlyWithinTheirBounds) {
+  // Everything behind HotKeySlot reads as "slot 1, right Shift": a look-up
+  // past the end of either table would find a hot key there.
+  uint8_t* kd = reinterpret_cast<uint8_t*>(&Kd);
+  std::memset(kd + KD_HotKeyShift, 0x01, 256);
+  Kd.RequestTicks = 0;
+  Kd.HotKeysEnabled = 1;
+  Kd.HotKeySlot[0x58] = 2;   // the last entry works
+  EXPECT_TRUE(KernelHotKey(0x58, 0x01));
   EXPECT_EQ(Kd.RequestedSlot, 2);
-  for (uint32_t scan = 0x59; scan <= 0xFF; ++scan) EXPECT_FALSE(KernelHotKey(scan, 0));
+  Kd.RequestTicks = 0;
+  Kd.SlotBusy[1] = 0;
+  for (uint32_t scan = 0x59; scan <= 0xFF; ++scan) {
+    EXPECT_FALSE(KernelHotKey(scan, 0x01)) << std::hex << scan;
+    EXPECT_EQ(Kd.RequestTicks, 0) << std::hex << scan;
+  }
 }
 
 TEST_F(KernelDecisions, HotKeyIsSwallowedWithoutRequestWhenNotAccepted) {

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup.h"
+#include "core/match.h"
+#include "core/scan.h"
 #include "core/search.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
+#include "standalone/profile.h"
 #include "tests/unit/ui_toolkit_fixture.h"
 
 namespace zem {
@@ -44,6 +48,7 @@ class SearchTest : public uitest::ToolkitTest {
                           "[ Hinweise / Informationen ]", ""});
     LookupReader.Init();
     Lookup = LookupState();
+    UseProfile(StandaloneProfile);
     con.SnapshotAtKeys = true;
   }
   void TearDown() override {
@@ -367,6 +372,57 @@ TEST_F(SearchTest, SkippingLinesChangesNoResult) {
           }
         }
   }
+  WideScan = wideScans.back();
+}
+
+// The engine alone: the hits it hands to its sink, and its count.
+struct CollectingSink : HitSink {
+  Status Opened = 99;
+  std::vector<std::string> Hits;
+  bool Begin(Status open_status) override {
+    Opened = open_status;
+    return true;
+  }
+  void Hit(StrRef line) override { Hits.emplace_back(line.Ptr, line.Len); }
+};
+
+TEST_F(SearchTest, CountSurvivesManyLinesPerVectorLane) {
+  // 1,200 lines of 16 bytes in one reader buffer: each byte lane of the
+  // vector sees a CR at every step, so a lane counter that is not emptied
+  // in time wraps round (to 176 lines for SSE2).
+  std::string text;
+  for (int i = 0; i < 1199; ++i) {
+    char line[17];
+    snprintf(line, sizeof line, "w%04d=Wort_xyz\r\n", i);
+    text += line;
+  }
+  text += "Ziel=target_xy\r\n";
+  ASSERT_EQ(text.size(), 1200u * 16);
+  ASSERT_LT(text.size(), ReaderBufferSize);
+  WriteFile("dict.txt", text);
+  std::vector<bool> wideScans = {false};
+  if (__builtin_cpu_supports("avx2")) wideScans.push_back(true);
+  const struct {
+    const char* Word;
+    bool Eng;
+    size_t Hits;
+  } cases[] = {
+      {"Zebra", true, 0}, {"Zebra", false, 0}, {"Ziel", true, 1}, {"target", false, 1},
+  };
+  std::vector<uint8_t> buffer(ReaderBufferSize);
+  for (bool wide : wideScans)
+    for (const auto& c : cases) {
+      WideScan = wide;
+      LineReader reader;
+      reader.Init();
+      CollectingSink sink;
+      SearchResult r = SearchDictionary({c.Word, c.Eng, "dict.txt", 0}, reader,
+                                        buffer.data(), ReaderBufferSize, sink);
+      EXPECT_EQ(r.Entries, 1200u) << c.Word << (wide ? " AVX2" : " SSE2");
+      EXPECT_EQ(sink.Hits.size(), c.Hits) << c.Word;
+      EXPECT_EQ(r.Hits, c.Hits);
+      EXPECT_EQ(r.EndStatus, -1);
+    }
   WideScan = wideScans.back();
 }
 

@@ -1,0 +1,7 @@
+// zemtsr's look-up profile.
+#pragma once
+#include "lookup/profile.h"
+
+namespace zem {
+extern const LookupProfile ResidentProfile;
+}

@@ -1,0 +1,9 @@
+/* Included first by every assembly file of the resident kernel. Handlers
+   run in interrupt context with no data segment of their own; all kernel
+   variables are reached through CS (the program's segment). */
+#include "resident/kernel/kernel_layout.h"
+
+#define KD(f) (Kd + KD_##f)
+#define KS(f) (Ks + KS_##f)
+#define CHAINV(h) (Ks + KS_ChainVectors + 4 * (h))
+#define HOOKRET(h) (Ks + KS_HookReturn + 4 * (h))

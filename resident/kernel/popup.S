@@ -1,0 +1,437 @@
+# The pop-up body: RunPopup and what it switches around the slot procedure
+# (PSP, DTA, Ctrl-Break, vector table, memory control block, serial ports,
+# mouse, break and critical-error handlers, the DOS-call filter).
+#include "resident/kernel/kernel_asm.h"
+
+	.code16
+	.section .kernel.text, "ax", @progbits
+	.globl	RunPopup, ProgramVectorNumbers
+
+# RunPopup: runs CurrentProc in the resident program's context. Called on the
+# interrupted stack with all registers saved by the caller.
+RunPopup:
+	cmpb	$1, %cs:KS(NetLoggedInAtStart)
+	je	1f
+	call	NetLoginProbe
+	jnc	1f
+	ret
+1:	orw	$BB_POPUP, %cs:KS(BusyBits)
+	movb	$1, %cs:KD(InPopup)
+	cli
+	movw	%ss, %cs:KS(IntSS)
+	movw	%sp, %cs:KS(IntSP)
+	movw	%cs, %ax
+	movw	%ax, %ss
+	movw	%cs:KS(KernelStackTop), %sp
+	sti
+	movw	%ax, %ds
+	call	Dos2CritOn
+	movb	$0x51, %ah
+	int	$0x21
+	movw	%bx, KS(IntPSP)
+	movw	KS(ProgramPSP), %bx
+	movb	$0x50, %ah
+	int	$0x21
+	call	Dos2CritOff
+	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
+	jnz	2f
+	cmpb	$0, KD(SwapActive)
+	je	2f
+	movw	$0, KS(SwapError)
+	movw	$0x4300, %ax
+	movw	$KD(SwapFileName), %dx
+	int	$0x21
+	jnc	2f
+	movw	%ax, KS(SwapError)
+	movb	$0x40, %ah
+	movw	$1, %bx
+	movw	%bx, %cx
+	movw	$BellChar, %dx
+	int	$0x21
+	jmp	7f
+2:	call	SwapIn				# returns on the slot's stack
+	pushw	%cs
+	popw	%ds
+	movw	$0x3521, %ax
+	int	$0x21
+	movw	%bx, KS(PopupDosVector)
+	movw	%es, KS(PopupDosVector) + 2
+	movw	$0x3300, %ax
+	int	$0x21
+	movb	%dl, KS(IntBreak)
+	movw	$0x3301, %ax
+	xorb	%dl, %dl
+	int	$0x21
+	movw	$ProgramVectorNumbers, %si
+	movw	$KS(ProgramVectors), %di
+	movw	$(KS_PopupDosVector - KS_ProgramVectors) / 4, %cx
+	call	SetVectorList
+	movw	$0x253F, %ax
+	pushw	%ds
+	ldsw	KD(OverlayVector), %dx
+	int	$0x21
+	popw	%ds
+	movw	$0x2521, %ax
+	movw	$DosCallFilter, %dx
+	int	$0x21
+	movb	$0x2F, %ah
+	int	$0x21
+	movw	%bx, KS(IntDTA)
+	movw	%es, KS(IntDTA) + 2
+	movb	$0x1A, %ah
+	pushw	%ds
+	ldsw	KS(ProgramDTA), %dx
+	int	$0x21
+	popw	%ds
+	movw	%ss, KD(PopupEntrySS)
+	movw	%sp, KD(PopupEntrySP)
+	movw	$PopupResume, KD(ResumePoint)
+	movw	%cs, KD(ResumePoint) + 2
+	testb	$KF_MOUSE, KD(KernelFlags)
+	jz	4f
+	movw	$2, %ax
+	int	$0x33
+4:	xorw	%bp, %bp
+	movw	%cs:KS(ProgramDS), %ds
+	lcallw	*%cs:KD(CurrentProc)
+PopupResume:
+	pushw	%cs
+	popw	%ds
+	movw	$0x2521, %ax
+	ldsw	KS(PopupDosVector), %dx
+	int	$0x21
+	movw	%cs, %ax
+	movw	%ax, %ds
+	cli
+	movw	%ax, %ss
+	movw	KS(KernelStackTop), %sp
+	sti
+	call	SwapOut
+	pushw	%cs
+	popw	%ds
+	testb	$KF_MOUSE, KD(KernelFlags)
+	jz	5f
+	movw	$1, %ax
+	int	$0x33
+5:	movb	$0x1A, %ah
+	pushw	%ds
+	ldsw	KS(IntDTA), %dx
+	int	$0x21
+	popw	%ds
+	movw	$0x3301, %ax
+	movb	KS(IntBreak), %dl
+	int	$0x21
+7:	call	Dos2CritOn
+	movw	KS(IntPSP), %bx
+	movb	$0x50, %ah
+	int	$0x21
+	call	Dos2CritOff
+	cli
+	movw	KS(IntSS), %ss
+	movw	KS(IntSP), %sp
+	sti
+	movb	$0, %cs:KD(InPopup)
+	andw	$~BB_POPUP, %cs:KS(BusyBits)
+	cmpb	$0, %cs:KD(RemovalRequested)
+	je	6f
+	call	FreeResident
+6:	ret
+
+ProgramVectorNumbers:
+	.byte	0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E
+	.byte	0x02, 0x75
+BellChar:
+	.byte	7
+
+# On DOS 2.x the PSP calls are made with the critical-error flag set.
+Dos2CritOn:
+	movb	$0xFF, %al
+	jmp	1f
+Dos2CritOff:
+	movb	$0, %al
+1:	cmpb	$0, %cs:KS(FailAllowed)
+	jne	2f
+	pushw	%ds
+	pushw	%bx
+	ldsw	%cs:KD(CritErrPtr), %bx
+	movb	%al, (%bx)
+	popw	%bx
+	popw	%ds
+2:	ret
+
+# CF set when a user is logged in to a NetWare server.
+NetLoginProbe:
+	pushw	%cs
+	popw	%ds
+	pushw	%cs
+	popw	%es
+	movl	$0, NetReply + 3
+	movw	$NetRequest, %si
+	movw	$NetReply, %di
+	movb	$0xE3, %ah
+	int	$0x21
+	testb	%al, %al
+	jnz	1f
+	cmpl	$0, %cs:NetReply + 3
+	je	1f
+	stc
+	ret
+1:	clc
+	ret
+NetRequest:
+	.word	1
+	.byte	0x46
+NetReply:
+	.word	5
+	.byte	0
+	.long	0
+
+# SwapIn and SwapOut: DS = CS on entry.
+SwapIn:
+	popw	KS(ReturnScratch)
+	cmpb	$1, KD(SwapActive)
+	jne	7f
+	cmpb	$0, KS(ImageInMemory)
+	jne	6f
+	testb	$KF_MOUSE, KD(KernelFlags)
+	jz	1f
+	movw	$0x14, %ax
+	xorw	%cx, %cx
+	xorw	%dx, %dx
+	movw	%dx, %es
+	int	$0x33
+	movw	%dx, %cs:KD(SavedMouseHandler)
+	movw	%es, %cs:KD(SavedMouseHandler) + 2
+	movw	%cx, %cs:KD(SavedMouseHandler) + 4
+1:	movw	$KD(MsgSwapIn), %si
+	call	ShowSwapMessage
+	testb	$KF_HOOKED, KD(KernelFlags)
+	jz	2f
+	call	SaveComPorts
+2:	movb	$0xFF, KS(ImageInMemory)
+	call	PatchMcb
+	call	ExchangeVectorTable
+	call	SetKernelBreakHandlers
+	movw	%sp, KS(KernelStackTop)
+	call	ExchangeImage
+	call	RestoreMessageRow
+3:	movw	KD(CurrentSlotOffset), %bx
+	cli
+	movw	KD(PopupStack) + 2(%bx), %ss
+	movw	KD(PopupStack)(%bx), %sp
+	sti
+6:	jmpw	*%cs:KS(ReturnScratch)
+# The image was never swapped out: only the break handlers change. When the
+# program itself was interrupted (still in the foreground), the pop-up runs
+# on below the interrupted stack position rather than over it.
+7:	call	LightVectorList
+	call	GetVectorList
+	call	SetKernelBreakHandlers
+	movw	%sp, KS(KernelStackTop)
+	movw	KS(IntSS), %ax
+	movw	%cs, %dx
+	cmpw	%ax, %dx
+	jne	3b
+	cli
+	movw	%ax, %ss
+	movw	KS(IntSP), %sp
+	sti
+	jmp	6b
+
+SwapOut:
+	cmpb	$1, KD(SwapActive)
+	jne	4f
+	cmpb	$0, KS(ImageInMemory)
+	je	3f
+	movw	$KD(MsgSwapOut), %si
+	call	ShowSwapMessage
+	call	SetKernelBreakHandlers
+	call	ExchangeImage
+	call	ExchangeVectorTable
+	call	RestoreMcb
+	testb	$KF_HOOKED, KD(KernelFlags)
+	jz	1f
+	call	RestoreComPorts
+1:	call	RestoreMessageRow
+	movb	$0, KS(ImageInMemory)
+	testb	$KF_MOUSE, KD(KernelFlags)
+	jz	3f
+	movw	$0x14, %ax
+	movw	KD(SavedMouseHandler) + 4, %cx
+	movw	KD(SavedMouseHandler), %dx
+	movw	KD(SavedMouseHandler) + 2, %es
+	int	$0x33
+3:	ret
+4:	call	LightVectorList
+	jmp	SetVectorList
+
+# The vectors a pop-up changes while the image stays in memory, with where
+# they are kept.
+LightVectorList:
+	movw	$LightVectors, %si
+	movw	$KS(LightSave), %di
+	movw	$4, %cx
+	ret
+LightVectors:
+	.byte	0x1B, 0x23, 0x24, 0x3F
+
+# DS = CS, SI = list of CX vector numbers, DI = as many far pointers.
+# GetVectorList reads the vectors into them, SetVectorList installs them.
+GetVectorList:
+	lodsb
+	movb	$0x35, %ah
+	int	$0x21
+	movw	%bx, (%di)
+	movw	%es, 2(%di)
+	addw	$4, %di
+	loop	GetVectorList
+	ret
+SetVectorList:
+	lodsb
+	movb	$0x25, %ah
+	pushw	%ds
+	ldsw	(%di), %dx
+	int	$0x21
+	popw	%ds
+	addw	$4, %di
+	loop	SetVectorList
+	ret
+
+ExchangeVectorTable:
+	pushw	%ds
+	cld
+	cli
+	xorw	%si, %si
+	movw	%si, %ds
+	pushw	%cs
+	popw	%es
+	movw	$KD(VectorSnapshot), %di
+	movw	$512, %cx
+1:	movw	%es:(%di), %ax
+	xchgw	%ax, (%si)
+	stosw
+	incw	%si
+	incw	%si
+	loop	1b
+	sti
+	popw	%ds
+	ret
+
+PatchMcb:
+	movw	KS(ProgramPSP), %es
+	movw	%es, %ax
+	decw	%ax
+	movw	%ax, %es
+	movb	%es:MCB_Type, %al
+	movb	%al, KS(McbType)
+	movw	%es:MCB_Size, %ax
+	movw	%ax, KS(McbSize)
+	movb	$MCB_LAST, %es:MCB_Type
+	movw	KD(ProgramParas), %ax
+	movw	%ax, %es:MCB_Size
+	ret
+
+RestoreMcb:
+	movw	KS(ProgramPSP), %es
+	movw	%es, %ax
+	decw	%ax
+	movw	%ax, %es
+	movb	KS(McbType), %al
+	movb	%al, %es:MCB_Type
+	movw	KS(McbSize), %ax
+	movw	%ax, %es:MCB_Size
+	ret
+
+# Serial ports: SI = 2 x port index in the loops.
+SaveComPorts:
+	xorw	%si, %si
+1:	call	ComBase
+	jz	2f
+	cmpb	$0xFF, KD(ComPortSave) + 1(%si)
+	je	2f
+	incw	%dx
+	inb	%dx, %al
+	movb	%al, KD(ComPortSave)(%si)
+	testb	%al, %al
+	jz	2f
+	xorb	%al, %al
+	outb	%al, %dx
+	decw	%dx
+	inb	%dx, %al			# receive buffer
+	addw	$2, %dx
+	inb	%dx, %al			# interrupt identification
+	addw	$3, %dx
+	inb	%dx, %al			# line status
+	incw	%dx
+	inb	%dx, %al			# modem status
+2:	addw	$2, %si
+	cmpw	$8, %si
+	jb	1b
+	ret
+
+RestoreComPorts:
+	xorw	%si, %si
+1:	movb	KD(ComPortSave)(%si), %al
+	testb	%al, %al
+	jz	2f
+	call	ComBase
+	jz	2f
+	incw	%dx
+	outb	%al, %dx
+2:	addw	$2, %si
+	cmpw	$8, %si
+	jb	1b
+	ret
+
+# DX = base address of the port SI/2 from the BIOS data area; ZF when none.
+ComBase:
+	pushw	%es
+	pushw	$BDA_SEG
+	popw	%es
+	movw	%es:BDA_ComBase(%si), %dx
+	popw	%es
+	testw	%dx, %dx
+	ret
+
+SetKernelBreakHandlers:
+	movw	$0x251B, %ax
+	movw	$DoNothingHandler, %dx
+	int	$0x21
+	movb	$0x23, %al
+	int	$0x21
+	movw	$0x2524, %ax
+	movw	$CriticalErrorHandler, %dx
+	int	$0x21
+	ret
+
+CriticalErrorHandler:
+	movw	%di, %ax
+	andb	$0x1F, %al
+	addb	$150, %al
+	movb	%al, %cs:KS(CritErrCode)
+	movb	$3, %al
+	cmpb	$1, %cs:KS(FailAllowed)
+	je	1f
+	xorb	%al, %al
+1:	iretw
+
+# INT 21h while a slot procedure runs: critical errors become failures.
+DosCallFilter:
+	movb	$0, %cs:KS(CritErrCode)
+	pushfw
+	lcallw	*%cs:KS(PopupDosVector)
+	pushw	%bp
+	movw	%sp, %bp
+	jc	2f
+	cmpb	$0, %cs:KS(CritErrCode)
+	jne	1f
+	andb	$0xFE, 6(%bp)
+	popw	%bp
+	iretw
+2:	cmpb	$0, %cs:KS(CritErrCode)
+	je	3f
+1:	movzbw	%cs:KS(CritErrCode), %ax
+	movb	$0, %cs:KS(CritErrCode)
+3:	orb	$1, 6(%bp)
+	popw	%bp
+	iretw

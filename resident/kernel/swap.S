@@ -1,0 +1,395 @@
+# The resident part of the swap engine: the exchange of the swappable region
+# with the EMS, XMS or disk store, the swap messages and the fatal stop.
+#include "resident/kernel/kernel_asm.h"
+
+	.code16
+	.section .kernel.text, "ax", @progbits
+	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
+	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
+	.globl	DiskCreate, EmsTransfer, XmsToStore
+
+# AX = segment where the swappable region begins (clobbers DX).
+RegionSegment:
+	movw	$SwapRegionStart, %ax
+	shrw	$4, %ax
+	movw	%cs, %dx
+	addw	%dx, %ax
+	ret
+
+# DS = CS. Returns only on success.
+ExchangeImage:
+	testw	$KF_EMS, KD(KernelFlags)
+	jz	1f
+	call	EmsTransfer
+	jmp	2f
+1:	testw	$KF_XMS, KD(KernelFlags)
+	jz	DiskExchange
+	call	XmsExchange
+2:	jc	FatalSwapError
+	ret
+
+# EMS: exchanges the region with the pages of StoreHandle (or, with CopyOnly,
+# copies the region into them). CF on failure.
+EmsTransfer:
+	movb	$0x47, %ah
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	testb	%ah, %ah
+	jnz	9f
+	call	RegionSegment
+	movw	%ax, %bp
+	movl	KD(SwapSize), %eax
+	movl	%eax, KS(Remaining)
+	xorw	%bx, %bx			# logical page
+1:	movl	KS(Remaining), %ecx
+	cmpl	$16384, %ecx
+	jbe	2f
+	movl	$16384, %ecx
+2:	subl	%ecx, KS(Remaining)
+	pushw	%cx
+	movw	$0x4400, %ax
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	popw	%cx
+	testb	%ah, %ah
+	jnz	9f
+	pushw	%ds
+	movw	KD(PageFrame), %es
+	xorw	%si, %si
+	xorw	%di, %di
+	cmpb	$0, CopyOnly
+	movw	%bp, %ds
+	cld
+	jne	5f
+	shrw	$1, %cx
+	jnc	3f
+	movb	%es:(%di), %al			# the odd last byte first
+	xchgb	%al, (%si)
+	stosb
+	incw	%si
+3:	jcxz	6f
+4:	movw	%es:(%di), %ax
+	xchgw	%ax, (%si)
+	stosw
+	incw	%si
+	incw	%si
+	loop	4b
+	jmp	6f
+5:	rep	movsb
+6:	popw	%ds
+	incw	%bx
+	addw	$0x400, %bp
+	cmpl	$0, KS(Remaining)
+	jne	1b
+	movb	$0x48, %ah
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	clc
+	ret
+9:	stc
+	ret
+CopyOnly:
+	.byte	0
+
+# XMS: L = SwapSize rounded up to even bytes move per direction; bit 14 of
+# KernelFlags tells which half holds the image that is out of memory.
+XmsExchange:
+	movl	KD(SwapSize), %edx
+	incl	%edx				# offset of half B
+	testw	$KF_XMS_HALF_B, KD(KernelFlags)
+	jnz	1f
+	call	XmsToStore			# memory -> B
+	jc	2f
+	xorl	%edx, %edx
+	call	XmsFromStore			# A -> memory
+	jc	2f
+	orw	$KF_XMS_HALF_B, KD(KernelFlags)
+	ret
+1:	pushl	%edx
+	xorl	%edx, %edx
+	call	XmsToStore			# memory -> A
+	popl	%edx
+	jc	2f
+	call	XmsFromStore			# B -> memory
+	jc	2f
+	andw	$~KF_XMS_HALF_B, KD(KernelFlags)
+2:	ret
+
+# EDX = offset in the XMS block. CF on failure.
+XmsToStore:
+	movw	$KD(XmsMove) + XM_SourceHandle, %di	# source: memory
+	movw	$KD(XmsMove) + XM_DestHandle, %si	# destination: the block
+	jmp	1f
+XmsFromStore:
+	movw	$KD(XmsMove) + XM_DestHandle, %di
+	movw	$KD(XmsMove) + XM_SourceHandle, %si
+1:	movw	$0, (%di)
+	movw	$SwapRegionStart, 2(%di)
+	movw	%cs, 4(%di)
+	movw	KD(StoreHandle), %ax
+	movw	%ax, (%si)
+	movl	%edx, 2(%si)
+	movl	KD(SwapSize), %eax
+	incl	%eax
+	andb	$0xFE, %al
+	movl	%eax, KD(XmsMove)
+	movw	$KD(XmsMove), %si
+	movb	$0x0B, %ah
+	lcallw	*KD(XmsEntry)
+	pushw	%cs
+	popw	%ds
+	shrw	$1, %ax
+	cmc
+	ret
+
+# Disk: the memory goes to SwapTempName, SwapFileName comes in, and the temp
+# file takes the image file's name.
+DiskExchange:
+	movw	$0, KS(SwapError)
+	movw	$KD(SwapTempName), %dx
+	call	DiskCreate
+	jc	1f
+	movw	$0x4000, %si
+	call	DiskChunks
+	jc	1f
+	movw	$0x3D00, %ax
+	movw	$KD(SwapFileName), %dx
+	int	$0x21
+	jc	1f
+	movw	%ax, KD(SwapFileHandle)
+	movw	$0x3F00, %si
+	call	DiskChunks
+	jc	1f
+	movw	$KD(SwapFileName), %dx
+	call	DiskDelete
+	movw	$KD(SwapTempName), %dx
+	call	ClearAttributes
+	movb	$0x56, %ah
+	pushw	%cs
+	popw	%es
+	movw	$KD(SwapFileName), %di
+	int	$0x21
+	movw	$0x4301, %ax
+	movw	KD(SwapFileAttr), %cx
+	movw	$KD(SwapFileName), %dx
+	int	$0x21
+	ret
+1:	movw	$5, KS(SwapError)
+	jmp	FatalSwapError
+
+# DX = name: create it with SwapFileAttr, handle into SwapFileHandle; CF.
+DiskCreate:
+	movb	$0x3C, %ah
+	movw	KD(SwapFileAttr), %cx
+	int	$0x21
+	jc	1f
+	movw	%ax, KD(SwapFileHandle)
+1:	ret
+
+# DX = name (preserved).
+DiskDelete:
+	call	ClearAttributes
+	movb	$0x41, %ah
+	int	$0x21
+	ret
+ClearAttributes:
+	movw	$0x4301, %ax
+	xorw	%cx, %cx
+	int	$0x21
+	ret
+
+# SI = DOS function (3F00h read, 4000h write) over the whole region in
+# chunks of 32 KB on SwapFileHandle, then close the file. CF on failure,
+# also for a short transfer.
+DiskChunks:
+	call	RegionSegment
+	movw	%ax, %bp
+	movl	KD(SwapSize), %eax
+	movl	%eax, KS(Remaining)
+1:	movl	KS(Remaining), %ecx
+	cmpl	$0x8000, %ecx
+	jbe	2f
+	movl	$0x8000, %ecx
+2:	subl	%ecx, KS(Remaining)
+	movw	%si, %ax
+	movw	KD(SwapFileHandle), %bx
+	xorw	%dx, %dx
+	pushw	%ds
+	movw	%bp, %ds
+	int	$0x21
+	popw	%ds
+	jc	3f
+	cmpw	%cx, %ax
+	jne	3f
+	addw	$0x800, %bp
+	cmpl	$0, KS(Remaining)
+	jne	1b
+	jmp	4f
+3:	stc
+4:	pushfw
+	movb	$0x3E, %ah
+	movw	KD(SwapFileHandle), %bx
+	int	$0x21
+	popfw
+	ret
+
+# ---- swap messages ------------------------------------------------------------
+# SI = text. Shows it on row MessageRow after saving that row.
+ShowSwapMessage:
+	cmpb	$0, KD(ShowSwapMessages)
+	je	FatalReturn
+ShowMessageNow:
+	pushw	%bp
+	movb	$0x0F, %ah
+	int	$0x10
+	cmpb	$80, %ah
+	jbe	1f
+	movb	$80, %ah
+1:	movb	%ah, KS(LineColumns)
+	movb	%al, KS(LineMode)
+	movb	%bh, KS(LinePage)
+	call	TextModeKept
+	jne	5f
+	call	SaveCrtcCursor
+	movb	$0x03, %ah
+	int	$0x10
+	movw	%dx, KS(LineCursor)
+	movb	KD(MessageRow), %dh
+	xorb	%dl, %dl
+	movw	$KS(LineCells), %di
+	movzbw	KS(LineColumns), %cx
+2:	movb	$0x02, %ah
+	int	$0x10
+	movb	$0x08, %ah
+	int	$0x10
+	movw	%ax, (%di)
+	addw	$2, %di
+	incb	%dl
+	loop	2b
+	xorb	%dl, %dl
+	movb	$0x02, %ah
+	int	$0x10
+	movw	$0x0920, %ax
+	movb	KD(MessageAttr), %bl
+	movzbw	KS(LineColumns), %cx
+	int	$0x10
+	movb	$2, %dl
+3:	lodsb
+	testb	%al, %al
+	jz	4f
+	cmpb	KS(LineColumns), %dl
+	jae	4f
+	pushw	%ax
+	movb	$0x02, %ah
+	int	$0x10
+	popw	%ax
+	movb	$0x09, %ah
+	movw	$1, %cx
+	int	$0x10
+	incb	%dl
+	jmp	3b
+4:	movb	$0x02, %ah
+	movw	KS(LineCursor), %dx
+	int	$0x10
+	call	RestoreCrtcCursor
+5:	popw	%bp
+FatalReturn:
+	ret
+
+RestoreMessageRow:
+	cmpb	$0, KD(ShowSwapMessages)
+	je	3f
+	call	TextModeKept
+	jne	3f
+	pushw	%bp
+	movb	KS(LinePage), %bh
+	movb	KD(MessageRow), %dh
+	xorb	%dl, %dl
+	movw	$KS(LineCells), %si
+	movzbw	KS(LineColumns), %cx
+1:	pushw	%cx
+	movb	$0x02, %ah
+	int	$0x10
+	lodsw
+	movb	%ah, %bl
+	movb	$0x09, %ah
+	movw	$1, %cx
+	int	$0x10
+	popw	%cx
+	incb	%dl
+	loop	1b
+	movb	$0x02, %ah
+	movw	KS(LineCursor), %dx
+	int	$0x10
+	call	RestoreCrtcCursor
+	popw	%bp
+3:	ret
+
+# The cursor location the CRT controller shows. A program may have moved
+# the cursor there without the BIOS; the BIOS cursor calls around the
+# message set the controller from the BIOS variable instead.
+SaveCrtcCursor:
+	pushw	%es
+	pushw	%ax
+	pushw	%dx
+	movw	$BDA_SEG, %ax
+	movw	%ax, %es
+	movw	%es:BDA_CrtcPort, %dx
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	inb	%dx, %al
+	movb	%al, %ah
+	decw	%dx
+	movb	$0x0F, %al
+	outb	%al, %dx
+	incw	%dx
+	inb	%dx, %al
+	movw	%ax, KS(LineCrtc)
+	popw	%dx
+	popw	%ax
+	popw	%es
+	ret
+
+RestoreCrtcCursor:
+	pushw	%es
+	pushw	%ax
+	pushw	%dx
+	movw	$BDA_SEG, %ax
+	movw	%ax, %es
+	movw	%es:BDA_CrtcPort, %dx
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	movb	KS(LineCrtc) + 1, %al
+	outb	%al, %dx
+	decw	%dx
+	movb	$0x0F, %al
+	outb	%al, %dx
+	incw	%dx
+	movb	KS(LineCrtc), %al
+	outb	%al, %dx
+	popw	%dx
+	popw	%ax
+	popw	%es
+	ret
+
+# ZF when the kept video mode is a text mode (0-3 or 7). Sets BH = page.
+TextModeKept:
+	movb	KS(LinePage), %bh
+	movb	KS(LineMode), %al
+	andb	$0x7F, %al
+	cmpb	$7, %al
+	je	1f
+	cmpb	$3, %al
+	ja	1f
+	cmpb	%al, %al
+1:	ret
+
+FatalSwapError:
+	pushw	%cs
+	popw	%ds
+	movw	$KD(MsgFatal), %si
+	call	ShowMessageNow
+	sti
+1:	jmp	1b
