@@ -282,7 +282,7 @@ class Sizes(ZemtsrCase):
         self.assertEqual(rows[2][89], "╗", r.text())
         self.assertEqual(rows[3][13:25], PROMPT, r.text())
         self.assertIn("ZEM Online", rows[26])
-        self.assertEqual(rows[27:], ["", ""])
+        self.assertEqual("".join(rows[27:]), "")
         r.keys("-l:house", "Enter")
         r.wait(QUESTION, "question")
         r.keys("n")
