@@ -136,9 +136,6 @@ int Usage(const char* problem, const char* what) {
 
 }  // namespace
 
-// Not used: zemtsr on a terminal has its own main.
-void ProgramMain() {}
-
 }  // namespace zem
 
 int main(int argc, char** argv) {

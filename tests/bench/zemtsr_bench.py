@@ -95,7 +95,7 @@ def popup_latency(zemtsr, child, cwd, count):
     t.read_until(b"keys ready")
     t.drain()
     times = []
-    for _ in range(count):
+    for i in range(count):
         start = time.perf_counter()
         t.write(b"\x1b\t")
         # The first drawing ends with the cursor shown in the field.
@@ -103,7 +103,8 @@ def popup_latency(zemtsr, child, cwd, count):
         t.read_until(b"\x1b[?25h")
         times.append(time.perf_counter() - start)
         t.drain(0.05)
-        t.write(b"\r")
+        # The field keeps the word of the last pop-up.
+        t.write(b"house\r" if i == 0 else b"\r")
         t.read_until(b"Nochmal suchen")
         t.drain(0.05)
         t.write(b"n")

@@ -99,13 +99,13 @@ class Run:
     count = 0
 
     def __init__(self, case, command, width=80, height=25, key=None,
-                 env=None):
+                 env=None, cfg=True):
         Run.count += 1
         self.case, self.tmux = case, case.tmux
         self.name = "tsr%d" % Run.count
         self.dir = os.path.join(case.workdir, self.name)
         os.makedirs(self.dir)
-        for f in ("ZEM.CFG", "ZEM.DIC", "syshelp.Hlp"):
+        for f in ("ZEM.CFG", "ZEM.DIC", "syshelp.Hlp")[0 if cfg else 1:]:
             shutil.copy(os.path.join(E.DATA_DIR, f), self.dir)
         args = [ZEMTSR] + (["--key", key] if key else []) + command
         line = " ".join(shlex.quote(a) for a in args)
@@ -379,6 +379,33 @@ class StartAndEnd(ZemtsrCase):
         self.assertTrue(pid)
         os.kill(int(pid[0]), 15)
         self.assertEqual(r.wait_end()[:2], (128 + 15, "same"))
+
+    def test_hit_file_that_cannot_be_made_ends_the_lookup(self):
+        # As on DOS, where the resident copy is removed: the box stays until
+        # a key, the child's screen comes back, and from then on the hot key
+        # is an ordinary key for the child.
+        r = Run(self, [CHILD, "keys", "keys.log"])
+        r.wait(r"size 80x25", "key echo")
+        before = r.stable()
+        r.keys("M-Tab")
+        r.wait(re.escape(PROMPT), "pop-up prompt")
+        r.keys("F5", "-l:Haus/", "Enter")
+        r.wait(re.escape(E.NO_FILE_BOX[1]), "the box")
+        r.keys("Space")
+        r.wait_gone(TITLE, "the look-up screen")
+        self.assertEqual(r.stable(), before)
+        r.keys("M-Tab")
+        r.wait(r"got 1b 09", "the hot key at the child")
+        r.keys("C-d")
+        self.assertEqual(r.wait_end()[:2], (3, "same"))
+        self.assertEqual(self.read_log(r), b"\x1b\t\x04")
+
+    def test_missing_configuration(self):
+        r = Run(self, [CHILD, "keys", "keys.log"], cfg=False)
+        code, stty, text = r.wait_end()
+        self.assertEqual((code, stty), (0, "same"))
+        self.assertIn("ZEM.CFG", text)
+        self.assertFalse(os.path.exists(r.path("keys.log")))  # never started
 
     def test_field_help_in_the_popup(self):
         r = Run(self, [CHILD, "keys", "keys.log"])
