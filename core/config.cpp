@@ -6,7 +6,7 @@ namespace zem {
 
 Status ReadConfiguration(ShortString<40>& path) {
   TextFile file;
-  Status status = file.Reset("ZEM.CFG");
+  Status status = file.ResetOrdinary("ZEM.CFG");
   if (status != 0) return status;
   char text[40];
   uint8_t n = file.ReadLine(text, sizeof text);

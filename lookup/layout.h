@@ -10,4 +10,8 @@ constexpr uint8_t OutputWindowNumber = 2;  // hits and key reference, 4-21
 constexpr uint8_t InfoWindowNumber = 3;    // counts and messages, 22-24
 constexpr uint8_t BannerWindowNumber = 4;  // zemtsr's banner at installation
 
+// The interior of the OutputWindow (frame 1, 4 - 80, 21).
+constexpr uint8_t OutputColumns = 78;
+constexpr uint8_t OutputRows = 16;
+
 }  // namespace zem

@@ -18,6 +18,10 @@ struct LookupProfile {
   bool HitFileBoxPadded;  // the "cannot write" box lines end in a blank
   // ALT+H in an input field; null: the field help is not offered (a tone).
   void (*FieldHelp)();
+  // Files the program uses besides the dictionary, ZEM.CFG, the help file
+  // and its own file (the swap files): never a hit file.
+  const char* const* FilesInUse;
+  uint8_t FilesInUseCount;
   // The framed message when ZEM.CFG cannot be read.
   const char* const* MissingConfiguration;
   uint8_t MissingConfigurationLines;

@@ -1,6 +1,7 @@
 #include "lookup/searchpass.h"
 
 #include "core/search.h"
+#include "lookup/hitfile.h"
 #include "lookup/layout.h"
 #include "lookup/profile.h"
 #include "lookup/state.h"
@@ -55,43 +56,76 @@ uint32_t TimeNow() {
   return ((uint32_t(h) * 60 + m) * 60 + s) * 100 + hs;
 }
 
-// Hits into the output window; after the 14th and the 28th the pass waits
-// for a key.
+// Hits into the output window. The window scrolls; before a row that the
+// user has not seen yet would scroll out of it, the pass writes the pause
+// line and waits for a key. With hits of one row each that is after the
+// 14th and the 28th hit: the window then shows 14 hits and the pause line.
 class WindowSink : public HitSink {
  public:
   bool Begin(Status open_status) override {
     if (open_status != 0) ShowIoErrorText(open_status);
     SelectWindow(OutputWindowNumber, false);
     PassStartTime = TimeNow();
+    row_ = Console().WhereY();
     return true;
   }
   void Hit(StrRef line) override {
+    ++hits_;
+    const bool last = hits_ == HitLimit + 1;
+    // This hit, and the pause line that may have to follow it.
+    if (!Fits(Advances(line.Len) + (last ? 0 : 1))) Pause();
+    if (unseen_ == 0) unseen_ = row_;
     Write(line);
     Console().LineEnd();
-    ++hits_;
-    if (hits_ == 14 || hits_ == 28) {
-      Write("<Taste dr\x81" "cken>");
-      Console().LineEnd();
-      WaitAnyKey();
-    }
+    Advance(Advances(line.Len));
+    // The next hit, if it takes one row, and the pause line after it
+    // unless that hit is the last one.
+    if (!last && !Fits(hits_ + 1 == HitLimit + 1 ? 1 : 2)) Pause();
   }
 
  private:
-  uint8_t hits_ = 0;
+  // Rows the cursor moves down for a line of length n and its line end:
+  // the console goes on to the next row after the last column, so a line
+  // of exactly 78 characters is followed by an empty row.
+  static uint8_t Advances(uint8_t n) { return uint8_t(n / OutputColumns + 1); }
+  // The cursor can move down n rows without pushing the oldest unseen row
+  // out of the window.
+  bool Fits(uint8_t n) const {
+    return unseen_ == 0 || n <= (unseen_ - 1) + (OutputRows - row_);
+  }
+  void Advance(uint8_t n) {
+    for (; n; --n) {
+      if (row_ < OutputRows)
+        ++row_;
+      else if (unseen_ > 1)
+        --unseen_;  // scrolled up
+    }
+  }
+  void Pause() {
+    Write("<Taste dr\x81" "cken>");
+    Console().LineEnd();
+    Advance(1);
+    WaitAnyKey();
+    unseen_ = 0;
+  }
+
+  uint32_t hits_ = 0;
+  uint8_t row_ = 1;     // cursor row in the window
+  uint8_t unseen_ = 0;  // row of the oldest hit not yet seen, 0 for none
 };
 
-// Hits into the hit file, named after the first 8 characters of the word.
+// Hits into the hit file.
 class FileSink : public WindowSink {
  public:
+  explicit FileSink(StrRef dictionary) : dictionary_(dictionary) {}
   bool Begin(Status open_status) override {
     WindowSink::Begin(open_status);
-    char name[9];
-    StrRef n8 = Lookup.SearchWord.Ref().Left(8);
-    for (uint8_t i = 0; i < n8.Len; ++i) name[i] = n8.Ptr[i];
-    name[n8.Len] = 0;
-    return HitFile.Rewrite(name) == 0;
+    return CreateHitFile(HitFile, Lookup.SearchWord, dictionary_) == 0;
   }
   void Hit(StrRef line) override { HitFile.WriteLine(line.Ptr, line.Len); }
+
+ private:
+  StrRef dictionary_;
 };
 
 [[noreturn]] void HitFileFailed() {
@@ -159,7 +193,7 @@ void SearchPass(StrRef path) {
   const SearchRequest request = {Lookup.SearchWord, Lookup.MatchFromLineStart,
                                  path, HitLimit + 1};
   WindowSink window;
-  FileSink file;
+  FileSink file(path);
   HitSink& sink = toFile ? static_cast<HitSink&>(file) : window;
   const SearchResult result = SearchDictionary(
       request, LookupReader, ReaderBuffer, ReaderBufferSize, sink);

@@ -36,6 +36,8 @@ const LookupProfile StandaloneProfile = {
     "                   Haus/     : Findet garantiert das dt. Einzelwort Haus  ",
     false,
     ShowFieldHelp,
+    nullptr,
+    0,
     kMissingConfiguration,
     4,
 };

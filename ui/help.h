@@ -22,8 +22,9 @@ extern TextFile HelpFile;
 // ShowHelpTopic reopens the file under this name.
 extern ShortString<79> HelpFileName;
 
-// True when the file can be opened for reading (it is closed again). The
-// empty name never names a file.
+// True when the name is an ordinary file that can be opened for reading
+// (it is closed again); devices and FIFOs are no files here. The empty
+// name never names a file.
 bool FileExists(StrRef name);
 // Opens the help file for reading when it exists. File names on the host
 // are case-sensitive while DOS ignores case: when the name as given does

@@ -201,7 +201,7 @@ void PopupConsole::TakeInput(int timeout_ms) {
 
 uint8_t PopupConsole::ReadKey() {
   for (;;) {
-    if (!too_small_ && FetchKeys()) return keys_.Pop();
+    if (!too_small_ && FetchKeys()) return keys_.Pop(last_pasted_);
     Flush();
     TakeInput(-1);
   }

@@ -38,6 +38,7 @@ class PopupConsole final : public CellConsole {
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override;
   uint16_t EquipmentWord() override { return 0x0020; }  // colour
+  bool KeyWasPasted() override { return last_pasted_; }
 
  protected:
   void Bell() override;
@@ -60,6 +61,7 @@ class PopupConsole final : public CellConsole {
   long last_flush_ms_ = 0;
   TerminalKeys keys_;
   bool keys_started_ = false;
+  bool last_pasted_ = false;
   int key_pipe_[2] = {-1, -1};  // bytes typed, for the key decoding
 };
 

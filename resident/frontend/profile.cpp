@@ -26,7 +26,12 @@ const char* const kMissingConfiguration[] = {
     BOX_BL BOX_H52 BOX_BR,
 };
 
+const char* const kSwapFiles[] = {kSwapFileName, kSwapTempName};
+
 }  // namespace
+
+const char kSwapFileName[] = "C:\\ZEMTSR1.$$$";
+const char kSwapTempName[] = "C:\\ZEMTSR2.$$$";
 
 // The field help is not offered: inside the pop-up the heap has no room
 // for the screen it would need.
@@ -41,6 +46,8 @@ const LookupProfile ResidentProfile = {
     "                   Haus/     : Findet garantiert den dt. Einzelbegriff Haus",
     true,
     nullptr,
+    kSwapFiles,
+    2,
     kMissingConfiguration,
     5,
 };

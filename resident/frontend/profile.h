@@ -4,4 +4,7 @@
 
 namespace zem {
 extern const LookupProfile ResidentProfile;
+// The two hidden swap files of the disk store.
+extern const char kSwapFileName[];
+extern const char kSwapTempName[];
 }

@@ -127,7 +127,7 @@ void StartResident() {
   RefuseIfInstalled();
   PrepareResident();
   ShowResidentBanner();
-  StayResident(ProgramParagraphs(), 0, "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$",
+  StayResident(ProgramParagraphs(), 0, kSwapFileName, kSwapTempName,
                true);
   WriteLine("Fehler !! ZEM wurde nicht resident");
 }
