@@ -14,6 +14,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -209,6 +210,12 @@ class ChildPrograms(ZemtsrCase):
         self.assertEqual(r.stable(), before)
         r.keys("-l:echo after", "Enter")
         r.wait(r"\nafter\n", "typing after the pop-up")
+        # Ctrl+C reaches the foreground job through the pseudo-terminal.
+        r.keys("-l:sleep 30; echo slept", "Enter")
+        time.sleep(0.3)
+        r.keys("C-c")
+        r.wait(r"\^C\n\$", "the interrupted sleep", timeout=5)
+        self.assertNotIn("\nslept", r.text())
         r.keys("-l:exit 7", "Enter")
         self.assertEqual(r.wait_end()[:2], (7, "same"))
 
@@ -226,6 +233,28 @@ class ChildPrograms(ZemtsrCase):
         code, stty, text = r.wait_end()
         self.assertEqual((code, stty), (0, "same"))
         self.assertNotIn("line 0", text)  # the normal screen is back
+
+    def test_child_switching_screens_while_popped_up(self):
+        # less starts while the pop-up is up: afterwards its screen shows,
+        # and when it ends the shell's screen is there without the pop-up.
+        r = Run(self, ["sh"])
+        r.wait(r"(?m)^\$", "shell prompt")
+        r.keys("-l:echo shell screen; sleep 1; less %s"
+               % os.path.join(self.workdir, "long.txt"), "Enter")
+        r.wait(r"shell screen\n", "the echo")
+        r.keys("M-Tab")
+        r.wait(re.escape(PROMPT), "pop-up prompt")
+        time.sleep(1.5)
+        r.keys("-l:house", "Enter")
+        r.wait(QUESTION, "question")
+        r.keys("n")
+        r.wait(r"line 001", "less after the pop-up")
+        self.assertNotIn(TITLE, r.text())
+        r.keys("q")
+        m, text = r.wait(r"shell screen\n\$", "the shell's screen again")
+        self.assertNotIn("═", text)
+        r.keys("-l:exit", "Enter")
+        self.assertEqual(r.wait_end()[:2], (0, "same"))
 
     def test_ticking_program_loses_no_line(self):
         # The same program twice, once with a pop-up in the middle: the
@@ -372,13 +401,37 @@ class StartAndEnd(ZemtsrCase):
         self.assertIn("Hyper-x", text)
 
     def test_signals_reach_the_child(self):
-        r = Run(self, [CHILD, "keys", "keys.log"])
+        # SIGTERM, SIGHUP and SIGINT to zemtsr go on to the child; zemtsr
+        # ends with the child's status.
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(sig=sig):
+                r = Run(self, [CHILD, "keys", "keys.log"])
+                r.wait(r"size 80x25", "key echo")
+                shell = self.tmux("display", "-p", "-t", r.name,
+                                  "#{pane_pid}").strip()
+                pid = subprocess.run(["pgrep", "-P", shell], text=True,
+                                     capture_output=True).stdout.split()
+                self.assertEqual(len(pid), 1)
+                os.kill(int(pid[0]), sig)
+                self.assertEqual(r.wait_end()[:2], (128 + sig, "same"))
+
+    def test_bracketed_paste_comes_back_after_the_popup(self):
+        r = Run(self, [CHILD, "keys", "keys.log", "paste"])
         r.wait(r"size 80x25", "key echo")
-        pid = subprocess.run(["pgrep", "-f", "-n", "^%s " % re.escape(ZEMTSR)],
-                             capture_output=True, text=True).stdout.split()
-        self.assertTrue(pid)
-        os.kill(int(pid[0]), 15)
-        self.assertEqual(r.wait_end()[:2], (128 + 15, "same"))
+        self.tmux("set-buffer", "-b", "p", "xy")
+        r.keys("M-Tab")
+        r.wait(re.escape(PROMPT), "pop-up prompt")
+        self.tmux("paste-buffer", "-p", "-b", "p", "-t", r.name)
+        r.wait(re.escape(PROMPT + " xy"), "the paste in the field")
+        r.keys("Enter")
+        r.wait(QUESTION, "question")
+        r.keys("n")
+        r.wait_gone(TITLE, "the pop-up")
+        self.tmux("paste-buffer", "-p", "-b", "p", "-t", r.name)
+        r.wait(r"got 1b 5b 32 30 30 7e 78 79", "the paste at the child")
+        r.keys("C-d")
+        r.wait_end()
+        self.assertEqual(self.read_log(r), b"\x1b[200~xy\x1b[201~\x04")
 
     def test_hit_file_that_cannot_be_made_ends_the_lookup(self):
         # As on DOS, where the resident copy is removed: the box stays until

@@ -2,10 +2,12 @@
 //
 //   vtchild tick COUNT   colours and attributes at the top, then COUNT
 //                        numbered lines, one every 100 ms; exit code 0
-//   vtchild keys FILE    raw mode; every byte read is appended to FILE and
+//   vtchild keys FILE [paste]
+//                        raw mode; every byte read is appended to FILE and
 //                        shown in hex on its own line; the window size is
 //                        shown on start and after every change; Ctrl+D ends
-//                        with exit code 3
+//                        with exit code 3; with paste, bracketed paste is
+//                        switched on
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -62,7 +64,7 @@ void ShowSize() {
   Out(line);
 }
 
-int Keys(const char* path) {
+int Keys(const char* path, bool paste) {
   FILE* log = fopen(path, "ab");
   if (!log) return 2;
   struct termios saved, raw;
@@ -74,6 +76,7 @@ int Keys(const char* path) {
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnWinch;
   sigaction(SIGWINCH, &sa, nullptr);
+  if (paste) Out("\033[?2004h");
   Out("\033[H\033[2Jkeys ready\r\n");
   ShowSize();
   int rc = 0;
@@ -108,7 +111,9 @@ int Keys(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "tick") == 0) return Tick(atoi(argv[2]));
-  if (argc == 3 && strcmp(argv[1], "keys") == 0) return Keys(argv[2]);
-  fprintf(stderr, "usage: vtchild tick COUNT | keys FILE\n");
+  if ((argc == 3 || (argc == 4 && strcmp(argv[3], "paste") == 0)) &&
+      strcmp(argv[1], "keys") == 0)
+    return Keys(argv[2], argc == 4);
+  fprintf(stderr, "usage: vtchild tick COUNT | keys FILE [paste]\n");
   return 2;
 }
