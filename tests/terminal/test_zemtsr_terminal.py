@@ -110,7 +110,8 @@ class Run:
             shutil.copy(os.path.join(E.DATA_DIR, f), self.dir)
         args = [ZEMTSR] + (["--key", key] if key else []) + command
         line = " ".join(shlex.quote(a) for a in args)
-        prefix = "env PS1='$ ' ENV= "
+        # Only this folder's ZEM.CFG counts.
+        prefix = "env PS1='$ ' ENV= XDG_CONFIG_HOME=%s/none " % self.dir
         for k, v in (env or {}).items():
             prefix += "%s=%s " % (k, shlex.quote(v))
         script = self.path("run.sh")
