@@ -44,6 +44,15 @@ void AddMove(std::string& out, int row, int col) {
 
 }  // namespace
 
+std::string TooSmallLine(int cols, int rows) {
+  char text[160];
+  snprintf(text, sizeof text,
+           "\033[0m\033[H\033[2K\033[7m ZEM: Das Terminal muss mindestens "
+           "80x25 Zeichen gross sein (jetzt %dx%d). \033[0m",
+           cols, rows);
+  return text;
+}
+
 void PopupConsole::Place() {
   too_small_ = pass_.Rows() < kRows || pass_.Cols() < kColumns;
   // Centred: on a large terminal the look-up stands where the eye is, with
@@ -70,12 +79,7 @@ void PopupConsole::Flush() {
   std::string out = "\033[?25l";
   if (too_small_) {
     if (!valid_) {
-      char text[160];
-      snprintf(text, sizeof text,
-               "\033[0m\033[H\033[2K\033[7m ZEM: Das Terminal muss mindestens "
-               "80x25 Zeichen gross sein (jetzt %dx%d). \033[0m",
-               pass_.Cols(), pass_.Rows());
-      out += text;
+      out += TooSmallLine(pass_.Cols(), pass_.Rows());
       valid_ = true;
       pass_.Write(out);
     }

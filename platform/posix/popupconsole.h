@@ -18,6 +18,9 @@ class Passthrough;
 // to answer the pop-up.
 struct TerminalLost {};
 
+// The line that stands at the top of a terminal too small for the pop-up.
+std::string TooSmallLine(int cols, int rows);
+
 class PopupConsole final : public CellConsole {
  public:
   explicit PopupConsole(Passthrough& pass) : pass_(pass) {}

@@ -79,12 +79,7 @@ void ShowConsoleOnStderr() {
 // The pop-up cannot open: one line at the top until a key or 3 seconds.
 void ShowTooSmall() {
   g_pass.BeginPopup();
-  char text[200];
-  snprintf(text, sizeof text,
-           "\033[H\033[2K\033[7m ZEM: Das Terminal muss mindestens 80x25 "
-           "Zeichen gross sein (jetzt %dx%d). \033[0m",
-           g_pass.Cols(), g_pass.Rows());
-  g_pass.Write(text);
+  g_pass.Write(TooSmallLine(g_pass.Cols(), g_pass.Rows()));
   std::string keys = g_pass.PendingKeys();
   for (int waited = 0; keys.empty() && waited < 3000; waited += 100) {
     bool resized;
