@@ -124,66 +124,58 @@ void Popup() {
   g_pass.EndPopup();
 }
 
+// Standard output goes to the console at its cursor, as on DOS, and not
+// behind the pop-up's back onto the terminal.
+void WriteStdoutToConsole(const char* bytes, uint16_t count) {
+  Console().WriteText(bytes, count);
+}
+
 int Usage(const char* problem, const char* what) {
   fprintf(stderr, "zemtsr: %s%s\n%s", problem, what, kUsage);
   return 2;
 }
 
-}  // namespace
-
-}  // namespace zem
-
-int main(int argc, char** argv) {
-  using namespace zem;
-  setlocale(LC_ALL, "");
-  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-
-  std::string key = kDefaultHotKey;
+// The options; the index of the command's first word, or -1 after the
+// given exit code (help, version, a bad option).
+int ParseOptions(int argc, char** argv, std::string& key, int& code) {
+  key = kDefaultHotKey;
   if (const char* env = getenv("ZEMTSR_KEY"))
     if (*env) key = env;
+  code = 0;
   int i = 1;
   for (; i < argc; ++i) {
     const char* a = argv[i];
     if (strcmp(a, "--") == 0) {
-      ++i;
-      break;
+      return i + 1;
     } else if (strcmp(a, "--key") == 0 || strcmp(a, "-k") == 0) {
-      if (i + 1 >= argc) return Usage("--key ohne Taste", "");
+      if (i + 1 >= argc) {
+        code = Usage("--key ohne Taste", "");
+        return -1;
+      }
       key = argv[++i];
     } else if (strncmp(a, "--key=", 6) == 0) {
       key = a + 6;
     } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
       fputs(kUsage, stdout);
-      return 0;
+      return -1;
     } else if (strcmp(a, "--version") == 0) {
       printf("zemtsr %s\n", kModuleName);
-      return 0;
+      return -1;
     } else if (a[0] == '-' && a[1]) {
-      return Usage("unbekannte Option ", a);
+      code = Usage("unbekannte Option ", a);
+      return -1;
     } else {
       break;
     }
   }
-  std::vector<std::string> sequences;
-  if (!ParseHotKey(key, sequences)) return Usage("unbekannte Taste ", key.c_str());
+  return i;
+}
 
-  // A copy inside a copy: the box of the DOS program, and nothing else.
-  const char* inside = getenv("ZEMTSR");
-  if (inside && *inside) {
-    for (const char* line : kInstalled) fprintf(stderr, "%s\n", Utf8(line).c_str());
-    return 0;
-  }
-
-  std::vector<char*> command(argv + i, argv + argc);
-  static char default_shell[] = "/bin/sh";
-  const char* shell = getenv("SHELL");
-  if (command.empty())
-    command.push_back(shell && *shell ? const_cast<char*>(shell) : default_shell);
-  command.push_back(nullptr);
-
-  // The look-up is set up before the child starts, so that a missing
-  // ZEM.CFG is reported on the plain terminal.
+// The toolkit, the search and the configuration, before the child starts,
+// so that a missing ZEM.CFG is reported on the plain terminal.
+void StartLookup() {
   SetConsole(&g_console);
+  HostStdoutWriter = WriteStdoutToConsole;
   HostBeforeExit = ShowConsoleOnStderr;
   ToolkitStart();
   SearchStart();
@@ -196,13 +188,46 @@ int main(int argc, char** argv) {
     Halt(0);
   }
   HostBeforeExit = nullptr;
+}
 
+}  // namespace
+
+}  // namespace zem
+
+int main(int argc, char** argv) {
+  using namespace zem;
+  setlocale(LC_ALL, "");
+  if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+
+  std::string key;
+  int code;
+  int first = ParseOptions(argc, argv, key, code);
+  if (first < 0) return code;
+  std::vector<std::string> sequences;
+  if (!ParseHotKey(key, sequences)) return Usage("unbekannte Taste ", key.c_str());
+
+  // A copy inside a copy: the box of the DOS program, and nothing else.
+  const char* inside = getenv("ZEMTSR");
+  if (inside && *inside) {
+    for (const char* line : kInstalled) fprintf(stderr, "%s\n", Utf8(line).c_str());
+    return 0;
+  }
+
+  std::vector<char*> command(argv + first, argv + argc);
+  static char default_shell[] = "/bin/sh";
+  const char* shell = getenv("SHELL");
+  if (command.empty())
+    command.push_back(shell && *shell ? const_cast<char*>(shell) : default_shell);
+  command.push_back(nullptr);
+
+  StartLookup();
   HotKeyMatcher hot(sequences);
   std::string error;
   if (!g_pass.Start(command.data(), error)) {
     fprintf(stderr, "zemtsr: %s\n", error.c_str());
     return 2;
   }
+  // After the look-up has ended itself, the hot key is an ordinary key.
   HotKeyMatcher none({});
   while (g_pass.Run(g_lookup_gone ? none : hot) == Passthrough::kHotKey) Popup();
   return g_pass.Finish();
