@@ -325,6 +325,12 @@ void Passthrough::DrawChild(bool after_popup, bool child_modes) {
 void Passthrough::RedrawChildScreen() { DrawChild(false, false); }
 
 int Passthrough::Finish() {
+  // What the child left switched on goes off, so that the terminal is as
+  // it was found (a child killed in its alternate screen, say).
+  std::string out = modes_.Plain();
+  if (vt_->AltScreen()) out += "\033[?1049l";
+  if (!vt_->CursorVisible()) out += "\033[?25h";
+  if (!out.empty()) Write(out + "\033[0m");
   RestoreTerminal();
   return child_.ExitCode();
 }

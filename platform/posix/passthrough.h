@@ -53,8 +53,9 @@ class Passthrough {
   // Standard input has ended: the terminal is gone.
   bool TerminalGone() const { return terminal_gone_; }
 
-  // Waits for the child to end, gives the terminal back as it was found
-  // and returns the child's exit status.
+  // After the child's end: gives the terminal back as it was found (also
+  // switching off what the child left on) and returns the child's exit
+  // status.
   int Finish();
 
   // The terminal modes saved at Start are put back (also from a signal
