@@ -100,7 +100,7 @@ class Run:
     count = 0
 
     def __init__(self, case, command, width=80, height=25, key=None,
-                 env=None, cfg=True):
+                 env=None, cfg=True, linger=False):
         Run.count += 1
         self.case, self.tmux = case, case.tmux
         self.name = "tsr%d" % Run.count
@@ -116,7 +116,11 @@ class Run:
             prefix += "%s=%s " % (k, shlex.quote(v))
         script = self.path("run.sh")
         with open(script, "w") as f:
-            f.write("#!/bin/sh\nexec %s%s\n" % (prefix, line))
+            if linger:  # the pane stays after zemtsr, with its exit code
+                f.write("#!/bin/sh\n%s%s\necho rc=$?\nsleep 30\n"
+                        % (prefix, line))
+            else:
+                f.write("#!/bin/sh\nexec %s%s\n" % (prefix, line))
         os.chmod(script, 0o755)
         self.tmux.start(self.name, script, width, height, self.dir)
 
@@ -394,6 +398,15 @@ class StartAndEnd(ZemtsrCase):
                 r.keys("C-d")
                 r.wait_end()
                 self.assertEqual(self.read_log(r), other_bytes + b"\x04")
+
+    def test_modes_the_child_left_on_go_off(self):
+        r = Run(self, ["sh", "-c", "printf '\\033[?1049h\\033[?1000h"
+                       "\\033[?1h\\033[?25lleft'; exit 4"], linger=True)
+        r.wait(r"rc=4", "the end of zemtsr")
+        flags = self.tmux("display", "-p", "-t", r.name,
+                          "#{alternate_on} #{mouse_any_flag} "
+                          "#{keypad_cursor_flag} #{cursor_flag}").split()
+        self.assertEqual(flags, ["0", "0", "0", "1"])
 
     def test_bad_key_name(self):
         r = Run(self, ["true"], key="Hyper-x")
