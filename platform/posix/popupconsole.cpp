@@ -62,8 +62,8 @@ void PopupConsole::Place() {
   valid_ = false;
 }
 
-void PopupConsole::Show(const std::string& typed_ahead) {
-  StartKeys();
+bool PopupConsole::Show(const std::string& typed_ahead) {
+  if (!StartKeys()) return false;
   Place();
   shown_ = true;
   last_flush_ms_ = NowMs();
@@ -71,6 +71,7 @@ void PopupConsole::Show(const std::string& typed_ahead) {
     ssize_t r = write(key_pipe_[1], typed_ahead.data(), typed_ahead.size());
     (void)r;
   }
+  return true;
 }
 
 void PopupConsole::Flush() {
@@ -156,16 +157,16 @@ void PopupConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
 // the pop-up decodes keys exactly as the terminal console does; that screen
 // draws nothing (its output goes nowhere).
 
-void PopupConsole::StartKeys() {
-  if (keys_started_) return;
+bool PopupConsole::StartKeys() {
+  if (keys_started_) return keys_ready_;
   keys_started_ = true;
-  if (pipe2(key_pipe_, O_CLOEXEC) != 0) return;
+  if (pipe2(key_pipe_, O_CLOEXEC) != 0) return false;
   fcntl(key_pipe_[1], F_SETFL, O_NONBLOCK);
   FILE* in = fdopen(key_pipe_[0], "r");
   FILE* out = fopen("/dev/null", "w");
   SCREEN* screen = newterm(nullptr, out, in);
   if (screen == nullptr) screen = newterm("xterm", out, in);
-  if (screen == nullptr) return;
+  if (screen == nullptr) return false;
   set_term(screen);
   if (getenv("ESCDELAY") == nullptr) set_escdelay(25);
   raw();
@@ -173,6 +174,8 @@ void PopupConsole::StartKeys() {
   nonl();
   keypad(stdscr, TRUE);
   keys_.BindKeys();
+  keys_ready_ = true;
+  return true;
 }
 
 // Hands what the terminal sent to the key decoding; true when there are

@@ -27,7 +27,9 @@ class PopupConsole final : public CellConsole {
 
   // From now on the cells are shown on the terminal (from the next wait
   // for a key on), over what it shows; keys typed with the hot key first.
-  void Show(const std::string& typed_ahead);
+  // False (nothing shown) when the keys cannot be decoded: no terminal
+  // description for $TERM, nor for xterm.
+  bool Show(const std::string& typed_ahead);
   void Hide() { shown_ = false; }
   // Where the pop-up's top left cell stands on the terminal (0-based).
   int Left() const { return left_; }
@@ -52,7 +54,7 @@ class PopupConsole final : public CellConsole {
   void Flush();
   void TakeInput(int timeout_ms);
   bool FetchKeys();
-  void StartKeys();
+  bool StartKeys();
 
   Passthrough& pass_;
   bool shown_ = false;
@@ -64,6 +66,7 @@ class PopupConsole final : public CellConsole {
   long last_flush_ms_ = 0;
   TerminalKeys keys_;
   bool keys_started_ = false;
+  bool keys_ready_ = false;
   bool last_pasted_ = false;
   int key_pipe_[2] = {-1, -1};  // bytes typed, for the key decoding
 };

@@ -76,10 +76,10 @@ void ShowConsoleOnStderr() {
   }
 }
 
-// The pop-up cannot open: one line at the top until a key or 3 seconds.
-void ShowTooSmall() {
-  g_pass.BeginPopup();
-  g_pass.Write(TooSmallLine(g_pass.Cols(), g_pass.Rows()));
+// The pop-up cannot open (after BeginPopup): one line at the top, until a
+// key or 3 seconds.
+void ShowRefusal(const std::string& line) {
+  g_pass.Write(line);
   std::string keys = g_pass.PendingKeys();
   for (int waited = 0; keys.empty() && waited < 3000; waited += 100) {
     bool resized;
@@ -91,12 +91,16 @@ void ShowTooSmall() {
 // The resident edition's pop-up procedure with the terminal in place of
 // the saved text screen.
 void Popup() {
+  g_pass.BeginPopup();
   if (g_pass.Rows() < CellScreen::kRows || g_pass.Cols() < CellScreen::kColumns) {
-    ShowTooSmall();
+    ShowRefusal(TooSmallLine(g_pass.Cols(), g_pass.Rows()));
     return;
   }
-  g_pass.BeginPopup();
-  g_console.Show(g_pass.PendingKeys());
+  if (!g_console.Show(g_pass.PendingKeys())) {
+    ShowRefusal("\033[0m\033[H\033[2K\033[7m ZEM: Keine Terminalbeschreibung "
+                "fuer die Tasten. \033[0m");
+    return;
+  }
   void (*terminate)(uint8_t) = HostTerminate;
   HostTerminate = EndInsidePopup;
   try {
