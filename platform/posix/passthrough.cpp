@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/posix/hotkey.h"
@@ -252,7 +253,11 @@ void Passthrough::BeginPopup() {
 void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
   resized = false;
   char buf[4096];
-  for (;;) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int left = timeout_ms;;) {
+    // Without a terminal nothing can come that is worth waiting for.
+    if (terminal_gone_) return;
     struct pollfd pfd[3];
     int n = 0;
     pfd[n++] = {g_signal_pipe[0], POLLIN, 0};
@@ -263,7 +268,7 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
       pfd[n++] = {child_.Master(),
                   short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
     }
-    int r = poll(pfd, nfds_t(n), timeout_ms);
+    int r = poll(pfd, nfds_t(n), left);
     if (r == 0 || (r < 0 && errno != EINTR)) return;
     if (r < 0) continue;
     if (pfd[0].revents) TakeSignals(&resized);
@@ -278,10 +283,16 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
         return;
       }
     }
-    if (terminal_gone_ && timeout_ms < 0) return;
     if (!keys.empty() || resized) return;
     // Only the child was heard: wait on, for the rest of the time.
-    if (timeout_ms > 0) timeout_ms = timeout_ms > 5 ? timeout_ms - 5 : 1;
+    if (timeout_ms >= 0) {
+      struct timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      long spent = (now.tv_sec - start.tv_sec) * 1000L +
+                   (now.tv_nsec - start.tv_nsec) / 1000000L;
+      if (spent >= timeout_ms) return;
+      left = int(timeout_ms - spent);
+    }
   }
 }
 
