@@ -233,11 +233,14 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
   }
 }
 
-// The terminal is gone: the child hears it as a hang-up.
+// The terminal is gone: the child hears it as a hang-up, and its own
+// terminal goes too.
 void Passthrough::LoseTerminal() {
   terminal_gone_ = true;
   child_.Signal(SIGHUP);
   child_.Signal(SIGCONT);
+  child_.Hangup();
+  child_output_closed_ = true;
 }
 
 void Passthrough::BeginPopup() {

@@ -74,6 +74,11 @@ void PtyChild::Signal(int sig) {
   if (group != pid_) kill(pid_, sig);
 }
 
+void PtyChild::Hangup() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 PtyChild::~PtyChild() {
   if (master_ >= 0) close(master_);
 }

@@ -26,6 +26,9 @@ class PtyChild {
   bool Reap();
   bool Ended() const { return ended_; }
   int ExitCode() const { return exit_code_; }
+  // Closes our side of the child's terminal: the child's reads and writes
+  // on it fail from now on, as when a terminal window is closed.
+  void Hangup();
   // Sends sig as a terminal does: to the foreground process group of the
   // child's terminal, and to the child itself when that is another group.
   void Signal(int sig);

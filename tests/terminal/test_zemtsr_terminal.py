@@ -429,6 +429,30 @@ class StartAndEnd(ZemtsrCase):
                 os.kill(int(pid[0]), sig)
                 self.assertEqual(r.wait_end()[:2], (128 + sig, "same"))
 
+    def test_terminal_gone_ends_zemtsr_and_child(self):
+        # The pane goes (with and without the pop-up up): the child hears
+        # the hang-up, and neither it nor zemtsr stays behind.
+        for popped in (False, True):
+            with self.subTest(popped=popped):
+                r = Run(self, [CHILD, "keys", "keys.log"])
+                r.wait(r"size 80x25", "key echo")
+                shell = self.tmux("display", "-p", "-t", r.name,
+                                  "#{pane_pid}").strip()
+                zemtsr = subprocess.run(["pgrep", "-P", shell], text=True,
+                                        capture_output=True).stdout.split()
+                child = subprocess.run(["pgrep", "-P", zemtsr[0]], text=True,
+                                       capture_output=True).stdout.split()
+                if popped:
+                    r.keys("M-Tab")
+                    r.wait(re.escape(PROMPT), "pop-up prompt")
+                self.tmux("kill-pane", "-t", r.name)
+                deadline = time.time() + TIMEOUT
+                while any(os.path.exists("/proc/%s/cmdline" % p)
+                          and open("/proc/%s/stat" % p).read().split()[2] != "Z"
+                          for p in zemtsr + child):
+                    self.assertLess(time.time(), deadline, "still running")
+                    time.sleep(0.05)
+
     def test_bracketed_paste_comes_back_after_the_popup(self):
         r = Run(self, [CHILD, "keys", "keys.log", "paste"])
         r.wait(r"size 80x25", "key echo")
