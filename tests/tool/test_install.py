@@ -17,6 +17,9 @@ import unittest
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 INSTALLED = ["bin/zem", "share/zem/ZEM.CFG", "share/zem/ZEM.DIC", "share/zem/syshelp.Hlp",
              "share/zem/HANDBUCH.TXT", "share/man/man1/zem.1", "share/doc/zem/copyright"]
+# The terminal pop-up program, where the build made it.
+if os.path.isfile(os.path.join(BUILD, "host", "zemtsr")):
+    INSTALLED += ["bin/zemtsr", "share/man/man1/zemtsr.1"]
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
                 "EXAMPLES", "SEE ALSO"]
 
@@ -146,13 +149,21 @@ class Installed(unittest.TestCase):
         run_tmux("send-keys", "-t", "zem", "n")
         self.assertEqual(os.listdir(cwd), [])
 
-    def test_man_page_renders_cleanly(self):
-        page = os.path.join(self.prefix, "share/man/man1/zem.1")
+    def man(self, name):
+        page = os.path.join(self.prefix, "share/man/man1", name)
         r = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
                            env=dict(os.environ, MANWIDTH="80", MANPAGER="cat", PAGER="cat",
                                     LANG="C.UTF-8"))
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(r.stderr, "", "warnings from man -l")
+        self.assertEqual(r.stderr, "", "warnings from man -l " + name)
+        self.assertNotIn("@PROJECT_VERSION@", r.stdout)
+        return r
+
+    def test_man_page_renders_cleanly(self):
+        for rel in INSTALLED:
+            if rel.startswith("share/man/man1/") and rel != "share/man/man1/zem.1":
+                self.man(os.path.basename(rel))
+        r = self.man("zem.1")
         headings = [l for l in r.stdout.splitlines() if l and not l[0].isspace()]
         for section in MAN_SECTIONS:
             self.assertIn(section, headings)

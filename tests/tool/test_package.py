@@ -20,6 +20,9 @@ FILES = ["./usr/bin/zem", "./usr/share/zem/ZEM.CFG", "./usr/share/zem/ZEM.DIC",
          "./usr/share/zem/syshelp.Hlp", "./usr/share/zem/HANDBUCH.TXT",
          "./usr/share/man/man1/zem.1", "./usr/share/doc/zem/copyright"]
 
+if os.path.isfile(os.path.join(BUILD, "host", "zemtsr")):
+    FILES += ["./usr/bin/zemtsr", "./usr/share/man/man1/zemtsr.1"]
+
 
 class DebianPackage(unittest.TestCase):
     maxDiff = None
