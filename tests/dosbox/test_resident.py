@@ -288,3 +288,59 @@ class DiskStore(ResidentCase):
         box.wait_text("Fatal error swapping between file and memory. "
                       "Restart with <Ctrl>,<Alt><Del>.", row=25, col=3, timeout=10)
         self.assertIsNone(box.screen().find("TSRPOP"))
+
+
+class WhenAPopupMayStart(ResidentCase):
+
+    def test_popup_waits_for_the_end_of_a_hardware_interrupt(self):
+        # TICKSPIN's own INT 08h handler calls INT 16h before chaining on,
+        # and the program itself calls neither DOS nor INT 16h: a pop-up
+        # started from that call would run inside IRQ 0 before its
+        # end-of-interrupt, with the timer and the keyboard dead.
+        H.require_programs(self, "TICKSPIN.COM")
+        box = self.box()
+        box.copy_program("TSRTEST.COM")
+        box.copy_program("TICKSPIN.COM")
+        box.start(["TSRTEST", "TICKSPIN", box.sync("end")])
+        self.wait_ready(box)
+        for n in range(1, 3):
+            self.popup(box, n)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("end"), 0)
+
+    def dos_flag(self, flag, version):
+        H.require_programs(self, "DOSFLAG.COM")
+        box = self.box()
+        box.copy_program("TSRTEST.COM")
+        box.copy_program("DOSFLAG.COM")
+        box.start(["VER SET " + version, "TSRTEST", "DOSFLAG " + flag, box.sync("end")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        time.sleep(3)
+        self.assertEqual(box.screen_raw(), screen, "a pop-up while DOS is busy")
+        return box
+
+    def test_no_popup_while_dos_handles_a_critical_error(self):
+        for version in ("6 22", "7 10", "3 30"):
+            with self.subTest(version=version):
+                box = self.dos_flag("C", version)
+                box.keys("x")
+                self.wait_ready(box, 1)
+                self.popup(box, 1)
+                box.keys("Escape")
+                self.assertEqual(box.wait_sync("end"), 0)
+                box.stop()
+
+    def test_request_ages_while_dos_is_busy(self):
+        # The hot key was pressed more than its 36 ticks before DOS became
+        # free: it is gone, and only a new one pops up.
+        box = self.dos_flag("I", "5 0")
+        box.keys("x")
+        self.wait_ready(box, 1)
+        screen = box.screen_raw()
+        time.sleep(1)
+        self.assertEqual(box.screen_raw(), screen, "a pop-up of an expired request")
+        self.popup(box, 1)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("end"), 0)

@@ -90,13 +90,15 @@ TEST(KernelStartup, CriticalErrorFlagByDosVersion) {
       {0x0263, indos, 0x0301, 1, 0},
       {0x0300, indos19c, 0x019B, 1, 1},   // 3.00 with the usual InDOS offset
       {0x0300, indos, 0x0300 - 0x01AA, 1, 1},
-      {0x0301, indos, 0x0300, 0, 1},      // 3.01-3.09: the InDOS flag itself
-      {0x0309, indos, 0x0300, 0, 1},
-      {0x030A, indos, 0x02FF, 1, 1},      // 3.10-5.99: InDOS - 1
+      {0x0301, indos, 0x02FF, 1, 1},      // from 3.01 on: InDOS - 1
+      {0x0309, indos, 0x02FF, 1, 1},
+      {0x030A, indos, 0x02FF, 1, 1},
       {0x0500, indos, 0x02FF, 1, 1},
       {0x0563, indos, 0x02FF, 1, 1},
-      {0x0600, indos, 0x0300, 0, 1},      // 6.00 on: InDOS itself
-      {0x0A00, indos, 0x0300, 0, 1},
+      {0x0600, indos, 0x02FF, 1, 1},      // MS-DOS and PC DOS 6 and 7
+      {0x0716, indos, 0x02FF, 1, 1},
+      {0x070A, indos, 0x02FF, 1, 1},      // FreeDOS reports 7.10
+      {0x0A00, indos, 0x02FF, 1, 1},
   };
   for (const Case& c : cases) {
     CritErrLocation r = LocateCritErrFlag(c.version, c.inDos);
@@ -202,22 +204,27 @@ TEST_F(KernelDecisions, RequestLivesItsLifetimeOfAgeingTicks) {
 TEST_F(KernelDecisions, TryPopupClaimsOnlyAnEnabledPendingRequestWithNoServiceBusy) {
   struct Case {
     uint8_t enabled;
-    uint16_t ticks, busy;
+    uint16_t ticks, busy, inService;
     bool claimed;
   } cases[] = {
-      {1, 10, 0, true},
-      {0, 10, 0, false},
-      {1, 0, 0, false},
-      {1, 10, 0x0010, false},   // disk BIOS in progress
-      {1, 10, 0x0800, false},   // a pop-up is running
-      {1, 10, 0x0400, false},   // inside the idle handler
+      {1, 10, 0, 0, true},
+      {0, 10, 0, 0, false},
+      {1, 0, 0, 0, false},
+      {1, 10, 0x0010, 0, false},   // disk BIOS in progress
+      {1, 10, 0x0800, 0, false},   // a pop-up is running
+      {1, 10, 0x0400, 0, false},   // inside the idle handler
+      {1, 10, 0, 0x0001, false},   // inside the timer interrupt before its EOI
+      {1, 10, 0, 0x0002, false},   // inside the keyboard interrupt
+      {1, 10, 0, 0x4004, false},   // a slave interrupt (IRQ 14) and the cascade
+      {1, 10, 0, 0x1000, false},   // the slave alone (IRQ 12)
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.enabled) << " " << c.ticks << " " << c.busy);
+    SCOPED_TRACE(testing::Message() << int(c.enabled) << " " << c.ticks << " " << c.busy
+                                    << " " << c.inService);
     Kd.HotKeysEnabled = c.enabled;
     Kd.RequestTicks = c.ticks;
     Ks.BusyBits = c.busy;
-    EXPECT_EQ(KernelClaimRequest(), c.claimed);
+    EXPECT_EQ(KernelClaimRequest(c.inService), c.claimed);
     EXPECT_EQ(Kd.HotKeysEnabled, c.claimed ? 0 : c.enabled);
     EXPECT_EQ(Kd.RequestTicks, c.ticks);   // claiming does not age
   }
@@ -226,16 +233,20 @@ TEST_F(KernelDecisions, TryPopupClaimsOnlyAnEnabledPendingRequestWithNoServiceBu
 TEST_F(KernelDecisions, IdlePathToleratesDosAtLevelOne) {
   struct Case {
     uint8_t known, inDos, crit;
+    uint16_t inService;
     bool may;
   } cases[] = {
-      {1, 0, 0, true},  {1, 1, 0, true},  {1, 2, 0, false}, {1, 0xFF, 0, false},
-      {1, 1, 1, false}, {0, 1, 1, true},  // flag unknown: no test
-      {0, 2, 0, false},
+      {1, 0, 0, 0, true},  {1, 1, 0, 0, true},  {1, 2, 0, 0, false}, {1, 0xFF, 0, 0, false},
+      {1, 1, 1, 0, false}, {0, 1, 1, 0, true},  // flag unknown: no test
+      {0, 2, 0, 0, false},
+      {1, 1, 0, 0x0001, false},                 // called from inside IRQ 0
+      {1, 0, 0, 0x0100, false},                 // from inside IRQ 8
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.known) << " " << int(c.inDos) << " " << int(c.crit));
+    SCOPED_TRACE(testing::Message() << int(c.known) << " " << int(c.inDos) << " "
+                                    << int(c.crit) << " " << c.inService);
     Ks.CritErrKnown = c.known;
-    EXPECT_EQ(KernelIdleMayTry(c.inDos, c.crit), c.may);
+    EXPECT_EQ(KernelIdleMayTry(c.inDos, c.crit, c.inService), c.may);
   }
 }
 
