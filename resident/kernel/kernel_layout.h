@@ -102,6 +102,13 @@
 #define MR_Owner 18
 #define MR_RemovalResult 22
 
+/* VectorHook entries. */
+#define VH_Vector 0
+#define VH_Previous 1
+#define VH_Handler 5
+#define VH_Active 9
+#define VH_SIZE 10
+
 /* XmsMove fields. */
 #define XM_Length 0
 #define XM_SourceHandle 4
@@ -132,7 +139,7 @@ enum HookConstant : unsigned {
 #define KF_EMS 0x0008
 #define KF_XMS 0x0010
 #define KF_HOOKED 0x0020
-#define KF_XMS_HALF_B 0x4000
+#define KF_IMAGE_B 0x4000        /* the image out of memory is in XMS half B / SwapTempName */
 
 /* Replies to the chain queries on INT 16h. */
 #define CHAIN_HEAD_QUERY 0xF0F0
@@ -145,6 +152,7 @@ enum HookConstant : unsigned {
 #define BDA_ComBase 0x00       /* four words: base ports of COM1..COM4 */
 #define BDA_ShiftFlags 0x17    /* keyboard shift-flag byte */
 #define BDA_CrtcPort 0x63      /* base port of the CRT controller */
+#define BDA_Ticks 0x6C         /* timer ticks since midnight (low word first) */
 #define BDA_KeyboardFlags3 0x96  /* bit 4: 101/102-key keyboard */
 #define BDA_InterApp 0xF0      /* inter-application communication area */
 

@@ -5,7 +5,7 @@
 
 	.code16
 	.section .kernel.text, "ax", @progbits
-	.globl	RunPopup, ProgramVectorNumbers
+	.globl	RunPopup, ProgramVectorNumbers, BreakVectors
 
 # RunPopup: runs CurrentProc in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
@@ -25,6 +25,9 @@ RunPopup:
 	movw	%cs:KS(KernelStackTop), %sp
 	sti
 	movw	%ax, %ds
+	movw	$0, KS(SwapError)
+	xorw	%dx, %dx
+	call	BreakVectors
 	call	Dos2CritOn
 	movb	$0x51, %ah
 	int	$0x21
@@ -33,23 +36,29 @@ RunPopup:
 	movb	$0x50, %ah
 	int	$0x21
 	call	Dos2CritOff
-	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
+	movb	KD(RequestedSlot), %al		# a hot key, not the removal run:
+	cmpb	KD(UnloadSlot), %al
+	je	1f
+	pushw	%bp				# over a graphics screen the pop-up
+	movb	$0x0F, %ah			# would only sound its tone
+	int	$0x10
+	popw	%bp
+	movb	%al, KS(LineMode)
+	call	TextModeKept
+	movw	$GraphicsTone, %bx
+	jne	8f
+1:	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
 	jnz	2f
 	cmpb	$0, KD(SwapActive)
 	je	2f
-	movw	$0, KS(SwapError)
+	call	ImageNames
 	movw	$0x4300, %ax
-	movw	$KD(SwapFileName), %dx
 	int	$0x21
 	jnc	2f
 	movw	%ax, KS(SwapError)
-	movb	$0x40, %ah
-	movw	$1, %bx
-	movw	%bx, %cx
-	movw	$BellChar, %dx
-	int	$0x21
-	jmp	7f
+	jmp	9f
 2:	call	SwapIn				# returns on the slot's stack
+	jc	9f
 	pushw	%cs
 	popw	%ds
 	movw	$0x3521, %ax
@@ -126,6 +135,8 @@ PopupResume:
 	movb	$0x50, %ah
 	int	$0x21
 	call	Dos2CritOff
+	movw	$1, %dx
+	call	BreakVectors
 	cli
 	movw	KS(IntSS), %ss
 	movw	KS(IntSP), %sp
@@ -136,12 +147,73 @@ PopupResume:
 	je	6f
 	call	FreeResident
 6:	ret
+9:	movw	$Bell, %bx			# the pop-up is refused
+8:	call	Tone
+	jmp	7b
 
 ProgramVectorNumbers:
 	.byte	0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E
 	.byte	0x02, 0x75
-BellChar:
-	.byte	7
+
+# BX = a tone: timer divisor, length in ticks. Sounds it on the speaker
+# through the timer chip, never through a DOS handle.
+Tone:
+	movb	$0xB6, %al
+	outb	%al, $0x43
+	movw	(%bx), %ax
+	outb	%al, $0x42
+	movb	%ah, %al
+	outb	%al, $0x42
+	inb	$0x61, %al
+	orb	$3, %al
+	outb	%al, $0x61
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
+	addw	2(%bx), %dx
+1:	cmpw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
+	jne	1b
+	inb	$0x61, %al
+	andb	$0xFC, %al
+	outb	%al, $0x61
+	ret
+Bell:
+	.word	1193180 / 900, 3
+GraphicsTone:					# the pop-up's own over graphics
+	.word	1193180 / 100, 4
+
+# DX = 0: keeps the interrupted program's vectors of INT 1Bh, 23h, 24h and
+# 3Fh in LightSave and installs the kernel's break handlers; DX = 1: puts
+# them back. From before the pop-up's first DOS call to after its last, a
+# pending Ctrl-C or a critical error must not reach the interrupted
+# program's handlers while the copy's PSP is current. The table is written
+# directly, with interrupts disabled.
+BreakVectors:
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$LightVectors, %si
+	movw	$KS(LightSave), %di
+	movw	$4, %cx
+	cli
+1:	lodsb
+	movzbw	%al, %bx
+	shlw	$2, %bx
+	movl	%es:(%bx), %eax
+	testw	%dx, %dx
+	jz	2f
+	movl	(%di), %eax
+	movl	%eax, %es:(%bx)
+2:	movl	%eax, (%di)
+	addw	$4, %di
+	loop	1b
+	sti
+	popw	%es
+	testw	%dx, %dx
+	jz	SetKernelBreakHandlers
+	ret
+LightVectors:
+	.byte	0x1B, 0x23, 0x24, 0x3F
 
 # On DOS 2.x the PSP calls are made with the critical-error flag set.
 Dos2CritOn:
@@ -214,20 +286,23 @@ SwapIn:
 	call	SetKernelBreakHandlers
 	movw	%sp, KS(KernelStackTop)
 	call	ExchangeImage
+	jc	5f
 	call	RestoreMessageRow
 3:	movw	KD(CurrentSlotOffset), %bx
 	cli
 	movw	KD(PopupStack) + 2(%bx), %ss
 	movw	KD(PopupStack)(%bx), %sp
 	sti
-6:	jmpw	*%cs:KS(ReturnScratch)
-# The image was never swapped out: only the break handlers change. When the
-# program itself was interrupted (still in the foreground), the pop-up runs
-# on below the interrupted stack position rather than over it.
-7:	call	LightVectorList
-	call	GetVectorList
-	call	SetKernelBreakHandlers
-	movw	%sp, KS(KernelStackTop)
+6:	clc
+	jmpw	*%cs:KS(ReturnScratch)
+5:	call	SwapUndo			# nothing of memory was overwritten
+	stc
+	jmpw	*%cs:KS(ReturnScratch)
+# The image was never swapped out: the break handlers are in place
+# already. When the program itself was interrupted (still in the
+# foreground), the pop-up runs on below the interrupted stack position
+# rather than over it.
+7:	movw	%sp, KS(KernelStackTop)
 	movw	KS(IntSS), %ax
 	movw	%cs, %dx
 	cmpw	%ax, %dx
@@ -240,13 +315,16 @@ SwapIn:
 
 SwapOut:
 	cmpb	$1, KD(SwapActive)
-	jne	4f
+	jne	3f
 	cmpb	$0, KS(ImageInMemory)
 	je	3f
 	movw	$KD(MsgSwapOut), %si
 	call	ShowSwapMessage
 	call	SetKernelBreakHandlers
 	call	ExchangeImage
+	jc	FatalSwapError
+# Undoes what SwapIn did around the exchange.
+SwapUndo:
 	call	ExchangeVectorTable
 	call	RestoreMcb
 	testb	$KF_HOOKED, KD(KernelFlags)
@@ -262,30 +340,9 @@ SwapOut:
 	movw	KD(SavedMouseHandler) + 2, %es
 	int	$0x33
 3:	ret
-4:	call	LightVectorList
-	jmp	SetVectorList
 
-# The vectors a pop-up changes while the image stays in memory, with where
-# they are kept.
-LightVectorList:
-	movw	$LightVectors, %si
-	movw	$KS(LightSave), %di
-	movw	$4, %cx
-	ret
-LightVectors:
-	.byte	0x1B, 0x23, 0x24, 0x3F
-
-# DS = CS, SI = list of CX vector numbers, DI = as many far pointers.
-# GetVectorList reads the vectors into them, SetVectorList installs them.
-GetVectorList:
-	lodsb
-	movb	$0x35, %ah
-	int	$0x21
-	movw	%bx, (%di)
-	movw	%es, 2(%di)
-	addw	$4, %di
-	loop	GetVectorList
-	ret
+# DS = CS, SI = list of CX vector numbers, DI = as many far pointers:
+# installs them.
 SetVectorList:
 	lodsb
 	movb	$0x25, %ah
@@ -393,15 +450,22 @@ ComBase:
 	testw	%dx, %dx
 	ret
 
+# INT 1Bh and 23h to the do-nothing handler, INT 24h to the critical-error
+# handler, written directly into the live table.
 SetKernelBreakHandlers:
-	movw	$0x251B, %ax
-	movw	$DoNothingHandler, %dx
-	int	$0x21
-	movb	$0x23, %al
-	int	$0x21
-	movw	$0x2524, %ax
-	movw	$CriticalErrorHandler, %dx
-	int	$0x21
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$DoNothingHandler, %ax
+	cli
+	movw	%ax, %es:4 * 0x1B
+	movw	%cs, %es:4 * 0x1B + 2
+	movw	%ax, %es:4 * 0x23
+	movw	%cs, %es:4 * 0x23 + 2
+	movw	$CriticalErrorHandler, %es:4 * 0x24
+	movw	%cs, %es:4 * 0x24 + 2
+	sti
+	popw	%es
 	ret
 
 CriticalErrorHandler:

@@ -257,10 +257,16 @@ class TickInKeyboardInterrupt(ResidentCase):
 class DiskStore(ResidentCase):
 
     def test_deleted_image_file_makes_the_hot_key_only_ring(self):
+        # The copy's standard output goes to LOG.TXT: the refusal tone must
+        # not be written there. Removal then works without the image.
         box = self.box(conf={"dos": {"ems": "false"}})
         for p in self.PROGRAMS:
             box.copy_program(p)
-        box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
+        box.start([box.sync("pre"), "TSRTEST > LOG.TXT", "TSRWAIT K", box.sync("wait"),
+                   "TSRTEST /U > U.TXT", box.sync("u")])
+        box.wait_sync("pre")
+        free_before, ivt_before = free_paragraphs(box), box.ivt()
+        box.release()
         self.wait_ready(box)
         self.popup(box, 1)
         screen = box.screen_raw()
@@ -274,20 +280,103 @@ class DiskStore(ResidentCase):
         self.assertEqual(r["keys"], "0F09 011B")
         self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
                          ("ok",) * 5)
+        self.assertEqual(box.read_file("LOG.TXT"), b"")
+        box.wait_sync("u")
+        self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+        self.assertEqual(box.ivt(), ivt_before)
+        self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, False))
 
-    def test_failed_exchange_stops_with_the_fatal_message(self):
-        # A directory in the way of the exchange file: the first write of
-        # the exchange fails after the swap-file check has passed.
+    def test_exchange_failing_before_memory_is_overwritten_is_refused(self):
+        # A directory in the way of the exchange file, then an image file cut
+        # short: the pop-up is refused and the interrupted program goes on
+        # untouched; once the way is free the pop-up works, and a copy whose
+        # image is short can still be removed.
         box = self.box(conf={"dos": {"ems": "false"}})
         for p in self.PROGRAMS:
             box.copy_program(p)
-        box.start(["TSRTEST", "TSRWAIT K"])
+        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
+                   "TSRWAIT K", box.sync("short"), "TSRTEST /U > U.TXT", box.sync("u")])
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
         self.wait_ready(box)
+        screen = box.screen_raw()
         os.mkdir(box.path(TEMP))
         box.keys("alt+Tab")
-        box.wait_text("Fatal error swapping between file and memory. "
-                      "Restart with <Ctrl>,<Alt><Del>.", row=25, col=3, timeout=10)
-        self.assertIsNone(box.screen().find("TSRPOP"))
+        time.sleep(1.5)
+        self.assertEqual(box.screen_raw(), screen)
+        os.rmdir(box.path(TEMP))
+        self.popup(box, 1)
+        box.keys("Escape")
+        box.wait_sync("wait")
+        r = report(box)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+
+        box.release()
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        with open(box.path(IMAGE), "r+b") as f:
+            f.truncate(os.path.getsize(box.path(IMAGE)) - 1)
+        box.keys("alt+Tab")
+        time.sleep(1.5)
+        self.assertEqual(box.screen_raw(), screen)
+        self.assertFalse(box.exists(TEMP))
+        box.keys("Escape")
+        box.wait_sync("short")
+        r = report(box)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+        box.wait_sync("u")
+        self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+
+    def test_the_image_moves_between_the_two_names_without_renames(self):
+        # While a pop-up runs, the interrupted program's memory is in the
+        # exchange file and the image file is gone; afterwards the other way
+        # round.
+        box = self.box(conf={"dos": {"ems": "false"}})
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        for n in range(1, 3):
+            box.keys("alt+Tab")
+            box.wait_text("TSRPOP %d" % n, row=1, col=1, timeout=10)
+            self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, True))
+            box.keys("x")
+            box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen")
+            self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (True, False))
+        box.keys("Escape")
+        box.wait_sync("wait")
+
+
+class GraphicsScreen(ResidentCase):
+
+    def test_no_exchange_over_a_graphics_screen(self):
+        # ALT+TAB over mode 13h runs no pop-up: the next one, at the prompt,
+        # is the first.
+        H.require_programs(self, "GFX13.COM")
+        box = self.box(conf={"dos": {"ems": "false"}})
+        box.copy_program("TSRTEST.COM")
+        box.copy_program("GFX13.COM")
+        box.start(["TSRTEST", "GFX13", box.sync("gfx")])
+        box.wait_until(lambda: box.read_mem(0x449, 1) == b"\x13", what="mode 13h")
+        time.sleep(0.2)
+        box.keys("alt+Tab")
+        time.sleep(1.0)
+        self.assertFalse(box.exists(TEMP))
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("gfx"), 0)
+        report_ = dict(l.split(" ", 1) for l in
+                       box.read_file("GFX13.OUT").decode().split("\r\n") if l)
+        self.assertEqual(report_["pixels"], "ok")
+        box.release()
+        box.wait_text("C:\\>")
+        time.sleep(0.3)
+        self.popup(box, 1)
 
 
 class WhenAPopupMayStart(ResidentCase):

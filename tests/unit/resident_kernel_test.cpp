@@ -29,6 +29,13 @@ TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
       // RemovalResult is read through the record's address.
       {"MR_RemovalResult", MR_RemovalResult,
        offsetof(KernelData, RemovalResult) - offsetof(KernelData, Module)},
+      {"VH_Vector", VH_Vector, offsetof(VectorHookEntry, Vector)},
+      {"VH_Previous", VH_Previous, offsetof(VectorHookEntry, Previous)},
+      {"VH_Handler", VH_Handler, offsetof(VectorHookEntry, Handler)},
+      {"VH_Active", VH_Active, offsetof(VectorHookEntry, Active)},
+      {"VH_SIZE", VH_SIZE, sizeof(VectorHookEntry)},
+      {"VectorHook entries", (KD_RequestTicks - KD_VectorHook) / VH_SIZE,
+       sizeof Kd.VectorHook / sizeof Kd.VectorHook[0]},
       {"XM_Length", XM_Length, offsetof(XmsMoveBlock, Length)},
       {"XM_SourceHandle", XM_SourceHandle, offsetof(XmsMoveBlock, SourceHandle)},
       {"XM_SourceOffset", XM_SourceOffset, offsetof(XmsMoveBlock, SourceOffset)},
