@@ -99,6 +99,7 @@ namespace zem {
 extern "C" {
 KernelData Kd;
 KernelState Ks;
+FarP VectorSnapshot[256];
 }
 }  // namespace zem
 

@@ -282,11 +282,14 @@ SwapIn:
 	call	SaveComPorts
 2:	movb	$0xFF, KS(ImageInMemory)
 	call	PatchMcb
-	call	ExchangeVectorTable
-	call	SetKernelBreakHandlers
+	call	SafeVectors
+	jc	5f
 	movw	%sp, KS(KernelStackTop)
 	call	ExchangeImage
 	jc	5f
+	call	ExchangeVectorTable
+	call	SetKernelBreakHandlers
+	call	MaskLaterDevices
 	call	RestoreMessageRow
 3:	movw	KD(CurrentSlotOffset), %bx
 	cli
@@ -321,11 +324,12 @@ SwapOut:
 	movw	$KD(MsgSwapOut), %si
 	call	ShowSwapMessage
 	call	SetKernelBreakHandlers
+	call	ExchangeVectorTable
 	call	ExchangeImage
 	jc	FatalSwapError
 # Undoes what SwapIn did around the exchange.
 SwapUndo:
-	call	ExchangeVectorTable
+	call	RestoreRegionVectors
 	call	RestoreMcb
 	testb	$KF_HOOKED, KD(KernelFlags)
 	jz	1f
@@ -354,6 +358,155 @@ SetVectorList:
 	loop	SetVectorList
 	ret
 
+# Before the exchange brings the image in, every vector that leads into the
+# region being exchanged (to a program loaded after this one, or to the
+# interrupted program itself) is kept in RegionVectors and leads, until the
+# exchange back is over, to the kernel's own handler where the kernel hooks
+# that interrupt, else to the do-nothing handler; the device interrupts
+# among them are masked at the interrupt controllers, whose masks are kept
+# in IrqMasks. CF: the pop-up cannot go on (DOS itself leads into the
+# region, or too many vectors do), and nothing is changed.
+SafeVectors:
+	inb	$0x21, %al
+	movb	%al, KS(IrqMasks)
+	inb	$0xA1, %al
+	movb	%al, KS(IrqMasks) + 1
+	movb	$0, KS(RegionVectorCount)
+	call	RegionSegment
+	movzwl	%ax, %ebp
+	shll	$4, %ebp			# EBP, EDI: the region's linear bounds
+	movl	KD(SwapSize), %edi
+	addl	%ebp, %edi
+	pushw	%es
+	xorw	%bx, %bx			# BX = 4 x vector
+	movw	%bx, %es
+1:	movzwl	%es:2(%bx), %eax
+	shll	$4, %eax
+	movzwl	%es:(%bx), %edx
+	addl	%edx, %eax
+	cmpl	%ebp, %eax
+	jb	4f
+	cmpl	%edi, %eax
+	jae	4f
+	cmpw	$4 * 0x21, %bx
+	je	8f
+	movzbw	KS(RegionVectorCount), %si
+	cmpw	$(KS_RegionVectorCount - KS_RegionVectors) / RV_SIZE, %si
+	jae	8f
+	incb	KS(RegionVectorCount)
+	movw	%si, %ax
+	shlw	$2, %si
+	addw	%ax, %si
+	addw	$KS(RegionVectors), %si
+	movl	%es:(%bx), %eax
+	movl	%eax, RV_Handler(%si)
+	movw	%bx, %ax
+	shrw	$2, %ax
+	movb	%al, RV_Vector(%si)
+	call	SafeHandler
+	cli
+	movl	%eax, %es:(%bx)
+	sti
+4:	addw	$4, %bx
+	cmpw	$1024, %bx
+	jb	1b
+	popw	%es
+	clc
+	ret
+8:	popw	%es
+	call	RestoreRegionVectors
+	stc
+	ret
+
+# AL = vector: EAX = where it leads while its own handler is swapped out.
+SafeHandler:
+	movw	$KD(VectorHook), %si
+	movw	$(KD_RequestTicks - KD_VectorHook) / VH_SIZE, %cx
+1:	cmpb	$0, VH_Active(%si)
+	je	2f
+	cmpb	%al, VH_Vector(%si)
+	jne	2f
+	movl	VH_Handler(%si), %eax
+	ret
+2:	addw	$VH_SIZE, %si
+	loop	1b
+	call	MaskIrq
+	movw	%cs, %ax
+	shll	$16, %eax
+	movw	$DoNothingHandler, %ax
+	ret
+
+# With both tables in place: the devices whose vectors differ from the ones
+# the image was saved with belong to drivers loaded after this program, and
+# their interrupts stay masked while the pop-up runs.
+MaskLaterDevices:
+	pushw	%es
+	xorw	%bx, %bx
+	movw	%bx, %es
+1:	movl	%es:(%bx), %eax
+	cmpl	VectorSnapshot(%bx), %eax
+	je	2f
+	movw	%bx, %ax
+	shrw	$2, %ax
+	call	MaskIrq
+2:	addw	$4, %bx
+	cmpw	$1024, %bx
+	jb	1b
+	popw	%es
+	ret
+
+# AL = vector: masks its interrupt request line when it is a device's
+# other than the timer's and the keyboard's (and not the cascade). Keeps AX.
+MaskIrq:
+	pushw	%ax
+	pushw	%cx
+	pushw	%dx
+	movw	$0x21, %dx
+	movb	%al, %cl
+	subb	$0x08, %cl
+	cmpb	$3, %cl
+	jb	9f				# IRQ 0, 1, 2
+	cmpb	$8, %cl
+	jb	1f				# IRQ 3-7
+	movb	%al, %cl
+	subb	$0x70, %cl
+	cmpb	$8, %cl
+	jae	9f
+	movb	$0xA1, %dl			# IRQ 8-15
+1:	movb	$1, %ah
+	shlb	%cl, %ah
+	inb	%dx, %al
+	orb	%ah, %al
+	outb	%al, %dx
+9:	popw	%dx
+	popw	%cx
+	popw	%ax
+	ret
+
+# Puts back the vectors SafeVectors changed and the interrupt masks.
+RestoreRegionVectors:
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$KS(RegionVectors), %si
+	movzbw	KS(RegionVectorCount), %cx
+	jcxz	2f
+1:	movzbw	RV_Vector(%si), %bx
+	shlw	$2, %bx
+	movl	RV_Handler(%si), %eax
+	cli
+	movl	%eax, %es:(%bx)
+	sti
+	addw	$RV_SIZE, %si
+	loop	1b
+2:	movb	$0, KS(RegionVectorCount)
+	movb	KS(IrqMasks), %al
+	outb	%al, $0x21
+	movb	KS(IrqMasks) + 1, %al
+	outb	%al, $0xA1
+	popw	%es
+	ret
+
 ExchangeVectorTable:
 	pushw	%ds
 	cld
@@ -362,7 +515,7 @@ ExchangeVectorTable:
 	movw	%si, %ds
 	pushw	%cs
 	popw	%es
-	movw	$KD(VectorSnapshot), %di
+	movw	$VectorSnapshot, %di
 	movw	$512, %cx
 1:	movw	%es:(%di), %ax
 	xchgw	%ax, (%si)

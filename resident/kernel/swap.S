@@ -7,7 +7,7 @@
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
 	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
 	.globl	DiskCreate, EmsTransfer, XmsToStore, ImageNames
-	.globl	TextModeKept, FatalSwapError
+	.globl	TextModeKept, FatalSwapError, RegionSegment
 
 # AX = segment where the swappable region begins (clobbers DX).
 RegionSegment:

@@ -7,8 +7,8 @@
 
 	.text
 
-# uint8_t KernelInitialSave(): copies the region into the chosen store; 1 on
-# success. Always takes the vector snapshot.
+# uint8_t KernelInitialSave(): takes the vector snapshot, which lies in the
+# region, then copies the region into the chosen store; 1 on success.
 	.globl	KernelInitialSave
 KernelInitialSave:
 	pushl	%ebx
@@ -17,6 +17,7 @@ KernelInitialSave:
 	pushl	%ebp
 	pushw	%ds
 	pushw	%es
+	call	TakeVectorSnapshot
 	pushw	%cs
 	popw	%ds
 	cmpb	$0, KD(EmsChosen)
@@ -42,9 +43,6 @@ KernelInitialSave:
 	popw	%ds
 	setnc	%al
 	orb	%al, KD(SwapActive)
-	pushw	%ax
-	call	TakeVectorSnapshot
-	popw	%ax
 	movzbl	%al, %eax
 	popw	%es
 	popw	%ds
@@ -72,7 +70,7 @@ TakeVectorSnapshot:
 	cld
 	pushw	%cs
 	popw	%es
-	movw	$KD(VectorSnapshot), %di
+	movw	$VectorSnapshot, %di
 	xorw	%si, %si
 	movw	%si, %ds
 	movw	$512, %cx
@@ -80,6 +78,12 @@ TakeVectorSnapshot:
 	rep	movsw
 	sti
 	ret
+
+	.bss
+	.globl	VectorSnapshot
+VectorSnapshot:
+	.space	1024
+	.text
 
 # void KernelAbandonPopup(): leaves a running slot procedure for good and
 # continues the kernel at its resume point.

@@ -33,8 +33,17 @@ void RestoreAllVectors() {
 void PatchVectorCopy() {
   for (int n = 15; n >= 1; --n) {
     const VectorHookEntry& e = Kd.VectorHook[n - 1];
-    if (e.Active) Kd.VectorSnapshot[e.Vector] = e.Previous;
+    if (e.Active) VectorSnapshot[e.Vector] = e.Previous;
   }
+}
+
+// The interrupted program's vector while the image is swapped in: the
+// snapshot, except where the kernel has led a vector away from the region
+// being exchanged for the time of the pop-up.
+static FarPtr InterruptedVector(uint8_t vector) {
+  for (int i = 0; i < Ks.RegionVectorCount && i < kRegionVectorsMax; ++i)
+    if (Ks.RegionVectors[i].Vector == vector) return FromFarP(Ks.RegionVectors[i].Handler);
+  return FromFarP(VectorSnapshot[vector]);
 }
 
 bool VectorsIntact() {
@@ -43,10 +52,10 @@ bool VectorsIntact() {
   for (int n = 15; n >= 1; --n) {
     const VectorHookEntry& e = Kd.VectorHook[n - 1];
     if (!e.Active) continue;
-    FarPtr current = Kd.SwapActive == 1 ? FromFarP(Kd.VectorSnapshot[e.Vector])
+    FarPtr current = Kd.SwapActive == 1 ? InterruptedVector(e.Vector)
                                         : Sys().GetVector(e.Vector);
     bool wasSeen = seen[e.Vector >> 3] & (1 << (e.Vector & 7));
-    if (e.Vector != 0x05 && current != FromFarP(e.Handler) && !wasSeen) return false;
+    if (current != FromFarP(e.Handler) && !wasSeen) return false;
     seen[e.Vector >> 3] |= uint8_t(1 << (e.Vector & 7));
   }
   return true;

@@ -162,9 +162,9 @@ class Removal(ResidentCase):
         box.wait_sync("removed")
         self.assertEqual(box.read_file("U2.TXT"), b"removed\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
-        # A later hook on INT 05h alone does not stand in the way.
+        # A later hook on INT 05h stands in the way like any other.
         box.wait_sync("int05")
-        self.assertEqual(box.read_file("U3.TXT"), b"removed\r\n")
+        self.assertEqual(box.read_file("U3.TXT"), b"refused\r\n")
 
     def test_second_copy_is_found_by_name_through_the_chain(self):
         box = self.box()
@@ -392,8 +392,15 @@ class WhenAPopupMayStart(ResidentCase):
         box.copy_program("TICKSPIN.COM")
         box.start(["TSRTEST", "TICKSPIN", box.sync("end")])
         self.wait_ready(box)
-        for n in range(1, 3):
-            self.popup(box, n)
+        screen, cursor = box.screen_raw(), box.cursor()
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        ticks = box.read_word(0x46C)
+        time.sleep(0.5)
+        self.assertNotEqual(box.read_word(0x46C), ticks, "the timer stands still")
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+        self.assertEqual(repr(box.cursor()), repr(cursor))
         box.keys("Escape")
         self.assertEqual(box.wait_sync("end"), 0)
 

@@ -48,6 +48,14 @@ TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
   for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
 }
 
+TEST(KernelLayout, TheKernelStackHasRoomAndNothingOfTheKernelBelowIt) {
+  // The swap messages' video BIOS calls, the exchange's DOS, EMS and XMS
+  // calls and every hardware interrupt meanwhile run on it.
+  EXPECT_GE(sizeof Ks.KernelStack, 1024u);
+  EXPECT_EQ(offsetof(KernelState, KernelStack), 0u);
+  EXPECT_EQ(offsetof(KernelState, KernelStackTop), sizeof Ks.KernelStack);
+}
+
 TEST(KernelLayout, EveryHookHasItsOwnSlotAndBusyBit) {
   uint32_t indices = 0;
   std::set<int> vectors;

@@ -141,15 +141,16 @@ TEST_F(ManagerHooks, HookAndUnhookRecordThePreviousVector) {
   EXPECT_EQ(m.GetVector(0x09), MakeFar(0xF000, 0x09));
 }
 
-TEST_F(ManagerHooks, VectorsIntactIgnoresPrintScreenAndTestsTheHighestEntry) {
+TEST_F(ManagerHooks, VectorsIntactTestsEveryVectorAtItsHighestEntry) {
   ASSERT_TRUE(HookVector(0x05, 1, Own(0x05)));
   ASSERT_TRUE(HookVector(0x09, 3, Own(0x09)));
   ASSERT_TRUE(HookVector(0x16, 7, Own(0x16)));
   EXPECT_TRUE(VectorsIntact());
 
   m.SetVector(0x05, MakeFar(0x7000, 0));   // a later program on INT 05h only
-  EXPECT_TRUE(VectorsIntact());
-  m.SetVector(0x09, MakeFar(0x7000, 0));   // ... and on INT 09h
+  EXPECT_FALSE(VectorsIntact());
+  m.SetVector(0x05, Own(0x05));
+  m.SetVector(0x09, MakeFar(0x7000, 0));   // on INT 09h
   EXPECT_FALSE(VectorsIntact());
   m.SetVector(0x09, Own(0x09));
 
@@ -167,11 +168,17 @@ TEST_F(ManagerHooks, VectorsIntactIgnoresPrintScreenAndTestsTheHighestEntry) {
 TEST_F(ManagerHooks, SwappedOutCopyJudgesAndPatchesTheSnapshot) {
   ASSERT_TRUE(HookVector(0x09, 3, Own(0x09)));
   Kd.SwapActive = 1;
-  Kd.VectorSnapshot[0x09] = ToFarP(MakeFar(0x7000, 0));   // foreign in the snapshot
+  VectorSnapshot[0x09] = ToFarP(MakeFar(0x7000, 0));   // foreign in the snapshot
   EXPECT_FALSE(VectorsIntact());
   EXPECT_FALSE(ReleaseResident());
   EXPECT_EQ(Kd.RemovalRequested, 0);
-  Kd.VectorSnapshot[0x09] = ToFarP(Own(0x09));
+  // A foreign handler in the region being exchanged: the kernel has led the
+  // vector to its own handler for the pop-up and kept the real one.
+  VectorSnapshot[0x09] = ToFarP(Own(0x09));
+  Ks.RegionVectors[1] = RegionVector{0x09, ToFarP(MakeFar(0x7000, 0))};
+  Ks.RegionVectorCount = 2;
+  EXPECT_FALSE(VectorsIntact());
+  Ks.RegionVectorCount = 1;
   m.SetVector(0x09, MakeFar(0x7000, 0));                    // live table ignored
   Kd.ModuleLinked = 1;
   Kd.HotKeysEnabled = 1;
@@ -180,7 +187,7 @@ TEST_F(ManagerHooks, SwappedOutCopyJudgesAndPatchesTheSnapshot) {
   EXPECT_EQ(Kd.RemovalRequested, 1);
   EXPECT_EQ(Kd.HotKeysEnabled, 0);
   EXPECT_EQ(Kd.ModuleLinked, 0);
-  EXPECT_EQ(FromFarP(Kd.VectorSnapshot[0x09]), MakeFar(0xF000, 0x09));
+  EXPECT_EQ(FromFarP(VectorSnapshot[0x09]), MakeFar(0xF000, 0x09));
   EXPECT_EQ(m.GetVector(0x09), MakeFar(0x7000, 0));          // untouched
 }
 
