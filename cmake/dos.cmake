@@ -7,13 +7,15 @@ set(DOS_CXXFLAGS -m16 -march=i386 -mtune=i386 -Os -ffreestanding -fno-exceptions
   -fno-stack-protector -fno-builtin -fno-use-cxa-atexit -mno-80387 -mgeneral-regs-only
   -fno-jump-tables -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1
-  -Werror=attributes -Wall -Wno-unused-parameter -std=c++17 -DZEM_DOS=1
+  -Werror=attributes ${ZEM_WARNINGS} -std=c++17 -DZEM_DOS=1
   -I${CMAKE_SOURCE_DIR})
 set(DOS_OUT ${CMAKE_BINARY_DIR}/dos)
 set(DOS_LDSCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 
-file(GLOB DOS_RUNTIME_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
+set(DOS_RUNTIME_SOURCES ${ZEM_DOS_RUNTIME_SOURCES})
+# What both look-up programs share, lowest layer first.
+set(DOS_LOOKUP_SOURCES ${ZEM_PLATFORM_SOURCES} ${ZEM_CORE_SOURCES} ${ZEM_UI_SOURCES}
+  ${ZEM_LOOKUP_SOURCES})
 
 # All DOS objects and programs hang off the one target `dos`: the same object
 # is linked into several programs, and a custom command whose output several
@@ -60,58 +62,14 @@ function(dos_program name)
 endfunction()
 
 file(MAKE_DIRECTORY ${DOS_OUT}/obj)
-dos_program(ZEM.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${ZEM_STANDALONE_SOURCES})
+dos_program(ZEM.COM ${DOS_RUNTIME_SOURCES} ${DOS_LOOKUP_SOURCES} ${ZEM_STANDALONE_SOURCES})
+dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${DOS_LOOKUP_SOURCES}
+  ${ZEM_DOS_POPUP_SCREEN_SOURCES} ${ZEM_RESIDENT_FRONTEND_SOURCES}
+  ${ZEM_RESIDENT_LAYER_SOURCES} ${ZEM_KERNEL_ASM_SOURCES})
 
-file(GLOB DOS_RESIDENT_ASM CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
-dos_program(ZEMTSR.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES}
-  ${CMAKE_SOURCE_DIR}/standalone/cycle.cpp
-  ${ZEM_RESIDENT_FRONTEND_SOURCES} ${ZEM_RESIDENT_LAYER_SOURCES} ${DOS_RESIDENT_ASM})
-
-# Small DOS programs used by the DOSBox tests: one .COM per file in
-# tests/dosbox/progs, linked with the run-time and the portable code.
-file(GLOB DOS_TEST_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/*.cpp)
-list(FILTER DOS_TEST_PROGRAMS EXCLUDE REGEX "/tsr[^/]*\\.cpp$")  # built below
-foreach(prog ${DOS_TEST_PROGRAMS})
-  get_filename_component(base ${prog} NAME_WE)
-  string(TOUPPER ${base} upper)
-  dos_program(${upper}.COM ${DOS_RUNTIME_SOURCES} ${ZEM_PORTABLE_SOURCES} ${prog})
-endforeach()
-
-# ---- test programs of the resident layer ---------------------------------------
-# tests/dosbox/progs/tsr*.cpp: linked with the resident kernel and manager.
-# TSRXMS.COM is TSRTEST.COM with the XMS store switched on.
-file(GLOB DOS_RESIDENT_LAYER CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/resident/kernel/*.cpp ${CMAKE_SOURCE_DIR}/resident/manager/*.cpp
-  ${CMAKE_SOURCE_DIR}/resident/kernel/*.S ${CMAKE_SOURCE_DIR}/resident/manager/*.S)
-# Only the run-time's own portable parts: the test programs use no look-up code.
-set(DOS_RESIDENT_TEST_BASE ${DOS_RUNTIME_SOURCES}
-  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/ui/console.cpp)
-file(GLOB DOS_RESIDENT_TEST_PROGRAMS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/tsr*.cpp)
-foreach(prog ${DOS_RESIDENT_TEST_PROGRAMS})
-  get_filename_component(base ${prog} NAME_WE)
-  string(TOUPPER ${base} upper)
-  dos_program(${upper}.COM ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${prog})
-endforeach()
-
-set(xms_stores ${DOS_OUT}/obj/resident_manager_stores_xms.o)
-add_custom_command(OUTPUT ${xms_stores}
-  COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_USE_XMS=1 -MD -MF ${xms_stores}.d
-    -c ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp -o ${xms_stores}
-  DEPENDS ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp
-  DEPFILE ${xms_stores}.d
-  COMMENT "DOS resident/manager/stores.cpp (XMS on)"
-  VERBATIM)
-set(xms_objs)
-foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER}
-    ${CMAKE_SOURCE_DIR}/tests/dosbox/progs/tsrtest.cpp)
-  if(NOT src MATCHES "/resident/manager/stores\\.cpp$")
-    dos_object(obj ${src})
-    list(APPEND xms_objs ${obj})
-  endif()
-endforeach()
-dos_link(TSRXMS.COM ${xms_objs} ${xms_stores})
+if(ZEM_BUILD_TESTS)
+  include(${CMAKE_SOURCE_DIR}/tests/dosbox/progs/programs.cmake)
+endif()
 
 get_property(dos_programs GLOBAL PROPERTY ZEM_DOS_PROGRAMS)
 add_custom_target(dos ALL DEPENDS ${dos_programs})

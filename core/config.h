@@ -1,17 +1,15 @@
 // The configuration file ZEM.CFG in the current directory: its first line
 // is the default dictionary path.
 #pragma once
-#include <stdint.h>
+#include "core/types.h"
 
 namespace zem {
 
-enum class Edition : uint8_t { Standalone, Resident };
-// Which program's message a missing ZEM.CFG shows; set by the front end.
-extern Edition ConfigEdition;
-
-// Fills Lookup.DefaultDictionaryPath from ZEM.CFG (first 40 characters of
-// line 1). Without the file: clears the window, shows the edition's framed
-// message and ends the program with exit code 0.
-void ReadConfiguration();
+// Reads the first 40 characters of ZEM.CFG's first line into path and
+// returns 0; returns the open status when there is no readable ZEM.CFG
+// (path is then left alone). What the program does then is the front
+// end's affair. A read or close error after the open ends the program
+// with a run-time error.
+Status ReadConfiguration(ShortString<40>& path);
 
 }  // namespace zem

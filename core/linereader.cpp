@@ -1,5 +1,5 @@
 #include "core/linereader.h"
-#include "core/scan.h"
+#include "core/readermemory.h"
 
 namespace zem {
 
@@ -34,7 +34,7 @@ Status LineReader::Open(StrRef name, uint16_t size, ReaderMemory buffer) {
   for (uint8_t i = 0; i < name.Len; ++i) z[i] = name.Ptr[i];
   z[name.Len] = 0;
   uint16_t h = 0;
-  Status s = FileOpen(z, 0, h);
+  Status s = FileOpenOrdinary(z, h);
   if (s != 0) return s;
   Handle = h;
   BufferSize = size;

@@ -4,7 +4,7 @@
 // -1 end of file, DOS error codes, 12 buffer size 0, 100 seek past the end,
 // 200 seek while not open.
 #pragma once
-#include "core/scan.h"
+#include "core/readermemory.h"
 #include "core/types.h"
 
 namespace zem {
@@ -14,7 +14,7 @@ typedef ShortString<255> LineString;
 class LineReader {
  public:
   uint16_t Handle;       // DOS file handle; 0 when not open
-  ReaderMemory Buffer;   // the caller's buffer (far on DOS: core/scan.h)
+  ReaderMemory Buffer;   // the caller's buffer (far on DOS: core/readermemory.h)
   uint16_t Next;         // offset of the next unread byte in the buffer
   uint16_t BufferSize;   // 0 means not open
   uint16_t Remaining;    // unread bytes from Next on

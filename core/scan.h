@@ -1,72 +1,42 @@
-// The reader's buffer memory and the bulk operations on it. On the host the
-// buffer is ordinary memory; on DOS it is a far block outside the program's
-// 64 KB segment, reached through ES/FS and the string instructions.
+// The bulk scan of the search: skips, inside the reader's buffer, the whole
+// lines that cannot match, and counts their line ends. One implementation
+// per target: scan_host.cpp (SSE2/AVX2), scan_dos.cpp (string
+// instructions on the far buffer).
+//
+// Each scan looks at the unread bytes d[0..n) of the reader, which begin at
+// a line start, and returns stop, the start of the first line that might be
+// a hit (or of the last line, which has no CR in the buffer), together with
+// the number of CRs before stop. Every line before stop is a complete line
+// of the buffer that cannot be a hit:
+// - "All": the word does not occur in the line's raw bytes. The reader
+//   hands out those bytes less a leading LF, cut to 255 and then to 80
+//   characters, so no occurrence there means no hit either.
+// - "Eng": the line's bytes after a leading LF do not begin with the word.
+// An occurrence that would run past d[n - 1] lies in the last line or
+// crosses a CR; only lines wholly inside the buffer are ever skipped.
 #pragma once
 #include <stdint.h>
-#include <stddef.h>
-#include "platform/platform.h"
-#ifdef ZEM_DOS
-#include "platform/dos/dos.h"
-#else
-#include <string.h>
-#endif
+#include "core/linereader.h"
+#include "core/match.h"
 
 namespace zem {
 
-#ifdef ZEM_DOS
-typedef FarPtr ReaderMemory;
-#else
-typedef uint8_t* ReaderMemory;
+// Consumes, from the reader's unread bytes, the complete lines (ended by a
+// CR inside the buffer) that cannot match the plan's non-empty word, up to
+// the first line that might. Returns how many lines it consumed; the
+// reader is left exactly as that many ReadLine calls would have left it.
+uint16_t SkipNonMatchingLines(LineReader& reader, const SkipPlan& plan);
+
+// The target's scan (scan_host.cpp, scan_dos.cpp) over the reader's
+// unread bytes, which are not empty, for a non-empty word: returns stop
+// and puts the CRs before it into lines.
+uint16_t ScanUnread(const LineReader& reader, const SkipPlan& plan,
+                    uint16_t& lines);
+
+#ifndef ZEM_DOS
+// Host: the scan takes 32 bytes a step with AVX2 when the processor has it
+// (the start value), else 16 with SSE2; tests check both.
+extern bool WideScan;
 #endif
-
-// A block of size bytes for a reader, or null when there is no room.
-ReaderMemory AllocateReaderMemory(uint16_t size);
-
-#ifdef ZEM_DOS
-
-inline uint8_t BufByte(ReaderMemory b, uint16_t i) {
-  return PeekB(FarSeg(b), uint16_t(FarOff(b) + i));
-}
-
-// Index (from from) of the first byte c in b[from .. from + n), or n.
-inline uint16_t BufFind(ReaderMemory b, uint16_t from, uint16_t n, uint8_t c) {
-  if (n == 0) return 0;
-  uint32_t di = uint16_t(FarOff(b) + from);
-  uint32_t left = n;
-  uint8_t found;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w[seg], %%es\n\t"
-      "cld\n\t"
-      "repne scasb\n\t"
-      "sete %[found]\n\t"
-      "popw %%es"
-      : "+D"(di), "+c"(left), [found] "=q"(found)
-      : "a"(uint32_t(c)), [seg] "r"(uint32_t(FarSeg(b)))
-      : "cc", "memory");
-  return found ? uint16_t(n - left - 1) : n;
-}
-
-inline void BufCopy(void* dst, ReaderMemory b, uint16_t from, uint16_t n) {
-  FarRead(dst, MakeFar(FarSeg(b), uint16_t(FarOff(b) + from)), n);
-}
-
-#else
-
-inline uint8_t BufByte(ReaderMemory b, uint16_t i) { return b[i]; }
-
-inline uint16_t BufFind(ReaderMemory b, uint16_t from, uint16_t n, uint8_t c) {
-  const void* hit = memchr(b + from, c, n);
-  return hit ? uint16_t(static_cast<const uint8_t*>(hit) - (b + from)) : n;
-}
-
-inline void BufCopy(void* dst, ReaderMemory b, uint16_t from, uint16_t n) {
-  memcpy(dst, b + from, n);
-}
-
-#endif
-
-// Reads up to count bytes from the file into the start of the buffer.
-Status BufRead(uint16_t handle, ReaderMemory b, uint16_t count, uint16_t& got);
 
 }  // namespace zem

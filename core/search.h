@@ -1,6 +1,6 @@
-// The search pass: one pass over the dictionary file, testing every line
-// against Lookup.SearchWord, hits into the output window or the hit file,
-// the count into the info window.
+// The search engine: one pass over a dictionary file, testing every line
+// against the word in the request's mode and handing the hits to a sink.
+// It knows no screen and no hit file; lookup/ shows what it finds.
 #pragma once
 #include <stdint.h>
 #include "core/linereader.h"
@@ -8,68 +8,41 @@
 
 namespace zem {
 
-constexpr uint16_t ReaderBufferSize = 20480;
-// The pass stops as soon as the hit count exceeds HitLimit (43 hits).
-constexpr uint8_t HitLimit = 42;
-// Window numbers of the look-up screen.
-constexpr uint8_t OutputWindowNumber = 2;
-constexpr uint8_t InfoWindowNumber = 3;
-
-// The reader every pass uses and its buffer; static data, the front end
-// calls LookupReader.Init() at start.
-extern LineReader LookupReader;
-// On DOS the buffer is a far block from the heap (the program's segment has
-// no room for it), so SearchStart must run once at program start, before
-// anything else takes the heap; on the host it is a static array.
-extern ReaderMemory ReaderBuffer;
-// Initialises LookupReader and provides ReaderBuffer; stops the program
-// with the heap message when there is no room for the buffer.
-void SearchStart();
-
-// The resident edition ends each line of the "cannot write the hit file"
-// box with one blank.
-extern bool HitFileBoxPadded;
-
-// Runs one pass over the dictionary file path. Needs the look-up screen's
-// windows opened. Ends the program (exit code 0) after a framed message
-// when the hit file cannot be created; a failing write into the hit file
-// ends it with a run-time error.
-void SearchPass(StrRef path);
-
-// Selects the info window and writes two blanks and the German text for a
-// reader or file status code.
-void ShowIoErrorText(Status code);
-
-// "Suchzeit: ", the seconds since the last pass started (field of 6, two
-// decimals) and "s " at the cursor; nothing when no time has passed.
-void ShowSearchTime();
-
-// ---- The line test and the bulk scan (also used by the tests) ----------
-
-// The line (already cut to 80 characters) is a hit: it begins with the
-// word (fromLineStart) or holds it anywhere. An empty word matches always.
-bool LineMatches(StrRef line, StrRef word, bool fromLineStart);
-
-// What the bulk scan looks for, worked out once per pass: the word, the
-// mode, and the word's bytes that are rarest in dictionary text.
-struct SkipPlan {
+struct SearchRequest {
   StrRef Word;
-  bool FromLineStart;
-  uint8_t Rare1, Rare2;  // positions of the two rarest bytes
-  uint8_t RarePair;      // position of the rarest pair of neighbours
+  bool FromLineStart;  // true: the line must begin with the word ("Eng")
+  StrRef Dictionary;   // path of the dictionary file
+  uint32_t HitLimit;   // the pass stops after this many hits; 0: no limit
 };
-SkipPlan PlanSkipping(StrRef word, bool fromLineStart);
 
-// Consumes, from the reader's unread bytes, the complete lines (ended by a
-// CR inside the buffer) that cannot match the plan's non-empty word, up to
-// the first line that might. Returns how many lines it consumed; the
-// reader is left exactly as that many ReadLine calls would have left it.
-uint16_t SkipNonMatchingLines(LineReader& reader, const SkipPlan& plan);
+// Receives what one pass finds.
+class HitSink {
+ public:
+  // Called once, after the dictionary was opened (status 0) or could not
+  // be (its status; the pass then reads nothing). Returns false to end
+  // the pass here.
+  virtual bool Begin(Status open_status) = 0;
+  // One hit: the line as compared, cut to its first 80 characters.
+  virtual void Hit(StrRef line) = 0;
 
-#ifndef ZEM_DOS
-// Host: the scan takes 32 bytes a step with AVX2 when the processor has it
-// (the start value), else 16 with SSE2; tests check both.
-extern bool WideScan;
-#endif
+ protected:
+  ~HitSink() {}
+};
+
+struct SearchResult {
+  Status OpenStatus;  // 0, or why the dictionary could not be opened
+  Status EndStatus;   // what ended the reading: -1 end of file, a read
+                      // error, or 0 when the hit limit or the sink did
+  bool Refused;       // the sink's Begin ended the pass
+  uint32_t Entries;   // lines read
+  uint32_t Hits;
+};
+
+// Runs one pass with reader over its buffer of size bytes; the reader is
+// closed again on return. A line longer than 80 characters is compared and
+// handed out with its first 80.
+SearchResult SearchDictionary(const SearchRequest& request, LineReader& reader,
+                              ReaderMemory buffer, uint16_t size,
+                              HitSink& sink);
 
 }  // namespace zem

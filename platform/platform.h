@@ -22,6 +22,25 @@ Status FileSeek(uint16_t handle, uint32_t position);
 Status FileClose(uint16_t handle);
 Status FileDelete(const char* name);
 
+// ---- Ordinary files ------------------------------------------------------
+// Opens name for reading only when it is an ordinary file; a device, a
+// FIFO or a directory is refused with 5 (access denied) without reading
+// from it or waiting for it (DOS: the device bit of IOCTL 4400h).
+Status FileOpenOrdinary(const char* name, uint16_t& handle);
+// Creates name anew for writing, or empties it when it is an existing
+// ordinary file. Refused with 5, with nothing created or changed: a name
+// that opens a device, a symbolic link, a FIFO or anything else than an
+// ordinary file, and a name that resolves to the same file as one of the
+// count names in in_use (DOS: the true names of function 60h, compared
+// case-insensitively; host: device and inode). The name is code page 437
+// text; the host names the file with its UTF-8 form.
+Status FileCreateOrdinary(const char* name, const char* const* in_use,
+                          uint8_t count, uint16_t& handle);
+// The path of the program's own file (DOS: after the environment strings;
+// host: /proc/self/exe), zero-terminated; returns its length, 0 when it
+// is not known.
+uint8_t ProgramFileName(char* out, uint8_t capacity);
+
 // ---- Far memory ----------------------------------------------------------
 // A far address: offset in the low word, segment in the high word; linear
 // address = segment * 16 + offset. On the host these address an emulated

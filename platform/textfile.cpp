@@ -2,30 +2,45 @@
 
 namespace zem {
 
+namespace {
+const uint16_t kLastStandardHandle = 4;  // 0 input ... 3 AUX, 4 PRN
+}  // namespace
+
+Status TextFile::Opened(Status status, uint16_t handle, Mode mode) {
+  if (status != 0) return status;
+  handle_ = handle;
+  mode_ = mode;
+  pos_ = end_ = 0;
+  return 0;
+}
+
 Status TextFile::Reset(const char* name) {
   if (mode_ != kClosed) Close();
   uint16_t h = 0;
-  if (name[0] != 0) {
-    Status s = FileOpen(name, 0, h);
-    if (s != 0) return s;
-  }
-  handle_ = h;
-  mode_ = kInput;
-  pos_ = end_ = 0;
-  return 0;
+  Status s = name[0] ? FileOpen(name, 0, h) : 0;
+  return Opened(s, h, kInput);
+}
+
+Status TextFile::ResetOrdinary(const char* name) {
+  if (mode_ != kClosed) Close();
+  uint16_t h = 0;
+  Status s = name[0] ? FileOpenOrdinary(name, h) : 0;
+  return Opened(s, h, kInput);
 }
 
 Status TextFile::Rewrite(const char* name) {
   if (mode_ != kClosed) Close();
   uint16_t h = 1;
-  if (name[0] != 0) {
-    Status s = FileCreate(name, 0, h);
-    if (s != 0) return s;
-  }
-  handle_ = h;
-  mode_ = kOutput;
-  pos_ = end_ = 0;
-  return 0;
+  Status s = name[0] ? FileCreate(name, 0, h) : 0;
+  return Opened(s, h, kOutput);
+}
+
+Status TextFile::RewriteOrdinary(const char* name, const char* const* in_use,
+                                 uint8_t count) {
+  if (mode_ != kClosed) Close();
+  uint16_t h = 1;
+  Status s = name[0] ? FileCreateOrdinary(name, in_use, count, h) : 0;
+  return Opened(s, h, kOutput);
 }
 
 void TextFile::Fail(uint8_t code) {
@@ -92,9 +107,12 @@ void TextFile::Close() {
   if (mode_ == kClosed) Fail(103);
   if (mode_ == kOutput) Flush();
   Mode was = mode_;
+  uint16_t handle = handle_;
   mode_ = kClosed;
-  // Standard handles stay open.
-  if (handle_ > 4 && FileClose(handle_) != 0) Fail(was == kOutput ? 101 : 100);
+  handle_ = 0;
+  // Only the file's own handle: the standard handles 0-4 stay open.
+  if (handle > kLastStandardHandle && FileClose(handle) != 0)
+    Fail(was == kOutput ? 101 : 100);
 }
 
 }  // namespace zem

@@ -13,6 +13,11 @@ class TextFile {
   // An empty name stands for standard input (Reset) or output (Rewrite).
   Status Reset(const char* name);    // open for reading
   Status Rewrite(const char* name);  // create anew for writing
+  // Reset and Rewrite for ordinary files only (FileOpenOrdinary,
+  // FileCreateOrdinary); the empty name as above.
+  Status ResetOrdinary(const char* name);
+  Status RewriteOrdinary(const char* name, const char* const* in_use,
+                         uint8_t count);
   bool IsOpen() const { return mode_ != kClosed; }
 
   // Reads the rest of the current line (up to CR LF, a lone CR or LF, or
@@ -29,6 +34,7 @@ class TextFile {
 
  private:
   enum Mode : uint8_t { kClosed, kInput, kOutput };
+  Status Opened(Status status, uint16_t handle, Mode mode);
   bool FillInput();
   [[noreturn]] void Fail(uint8_t code);
 

@@ -1,8 +1,9 @@
 // zem, the standalone look-up.
 #include "core/config.h"
-#include "core/lookup.h"
-#include "core/search.h"
-#include "standalone/cycle.h"
+#include "lookup/cycle.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
+#include "standalone/profile.h"
 #include "ui/toolkit.h"
 
 namespace zem {
@@ -10,10 +11,12 @@ namespace zem {
 void ProgramMain() {
   ToolkitStart();
   SearchStart();
-  ConfigEdition = Edition::Standalone;
-  ReadConfiguration();
+  UseProfile(StandaloneProfile);
+  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
+    ShowMissingConfiguration();
+    Halt(0);
+  }
   Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);
-  Profile = &StandaloneProfile;
   LookupCycle();
   ShowCursor();
   SetColours(15, 0, true);

@@ -316,8 +316,9 @@ class Driver:
 class Steps(Assertions):
     """Steps of the flows.  The flow classes below are mixed into
     unittest.TestCase classes that define start() (giving a Driver),
-    HIT_FILE_DIRS (directories that make "Haus/" uncreatable) and
-    DIRECTORY_CODE (the error of opening a directory)."""
+    HIT_FILE_DIRS (directories that make "Haus/" uncreatable),
+    DIRECTORY_CODE (the error of opening a directory) and DEVICE_DICTIONARY
+    (a device path that ZEM.CFG may name)."""
     HIT_FILE_DIRS = ()
     DIRECTORY_CODE = 5
 
@@ -563,17 +564,26 @@ class HitFileFlows(Steps):
         self.assertEqual(z.listdir(), files)
         return at_question
 
-    def test_uncreatable_hit_file_ends_the_program(self):
-        z = self.start(dirs=self.HIT_FILE_DIRS)
+    def uncreatable_hit_file(self, word, **kw):
+        z = self.start(**kw)
         self.wait_prompt(z)
         self.to_file_mode(z)
-        z.type_word("Haus/")
+        z.type_word(word)
         z.keys("Enter")
         code, rows = z.wait_end()
         self.assertEqual(code, 0)
         self.assertEqual([r[:49] for r in rows[OUT_TOP - 1:OUT_TOP + 2]],
                          ["║" + l for l in NO_FILE_BOX], "\n".join(rows))
         self.assertEqual(rows[OUT_TOP + 2][1:79], 78 * " ")
+        return z
+
+    def test_uncreatable_hit_file_ends_the_program(self):
+        self.uncreatable_hit_file("Haus/", dirs=self.HIT_FILE_DIRS)
+
+    def test_hit_file_never_replaces_the_dictionary(self):
+        # The word names the dictionary itself: refused, the file stays.
+        z = self.uncreatable_hit_file("ZEM.DIC")
+        self.assertEqual(z.read("ZEM.DIC"), data_file("ZEM.DIC"))
 
 
 class BadInputFlows(Steps):
@@ -590,6 +600,11 @@ class BadInputFlows(Steps):
 
     def test_empty_dictionary(self):
         self.assertNoHits(self.search_once(cfg=b"EMPTY.DIC\r\n", files={"EMPTY.DIC": b""}))
+
+    def test_dictionary_is_a_device(self):
+        # Read only when an ordinary file: a device is refused at once.
+        s = self.search_once(cfg=self.DEVICE_DICTIONARY + b"\r\n")
+        self.assertNoHits(s, IO_TEXT[5])
 
     def test_dictionary_is_a_directory(self):
         s = self.search_once(cfg=b"DICDIR\r\n", dirs=["DICDIR"])

@@ -37,6 +37,9 @@ class ConsoleLayer {
   // Keys: a special key arrives as 0 followed by its scan code.
   virtual uint8_t ReadKey() = 0;
   virtual bool KeyPressed() = 0;
+  // Whether the byte ReadKey returned last belongs to a pasted text (a
+  // terminal's bracketed paste) rather than to a key typed.
+  virtual bool KeyWasPasted() { return false; }
 
   virtual void Tone(uint16_t hertz) = 0;
   virtual void Wait(uint16_t milliseconds) = 0;
@@ -48,6 +51,11 @@ class ConsoleLayer {
   // Screen images: the 80 x 25 cells of page 0, character then attribute.
   virtual void ReadScreen(FarPtr image) = 0;   // 4000 bytes out
   virtual void WriteScreen(FarPtr image) = 0;  // 4000 bytes in
+  // One cell at an absolute position (1-based) in the given attribute: the
+  // cursor stays, nothing wraps or scrolls (so the window's last cell can be
+  // written without scrolling it).
+  virtual void PutCell(uint8_t column, uint8_t row, uint8_t c,
+                       uint8_t attr) = 0;
   virtual void GetCursorShape(uint8_t& start, uint8_t& end) = 0;
   virtual void SetCursorShape(uint8_t start, uint8_t end) = 0;
   // BIOS equipment word (service 11h); bits 4-5 = 3 means monochrome.

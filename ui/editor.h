@@ -23,16 +23,18 @@ constexpr uint8_t kHintColour = 14;
 // cursor keys, ALT combinations ...); typed fields are left only with a
 // valid content. Typing the last character of the field ends it like Enter
 // unless no_auto_exit is set. An initial text longer than the field is cut
-// to the field.
+// to the field. Every character typed from code 32 on is text, also one
+// that shares its code with a special key (n-tilde and ESC); the control
+// characters other than Backspace, Enter, Ctrl+T and Ctrl+Y are not taken.
+// Pasted text fills the field as far as it reaches and never ends it.
 //
 // ALT+H shows the help topic "HilfeEingabefeld" over the screen. It needs
 // room on the heap for two screen images (the help screen and a possible
 // error box); where there is none, as inside a resident pop-up, the key
 // only sounds a tone.
-// What ALT+H in a field shows: the help viewer installs its field help
-// here at start; without it (a program that does not start the viewer)
-// ALT+H only beeps.
-extern void (*FieldHelpHook)();
+// What ALT+H in a field shows (the help viewer's ShowFieldHelp, chosen by
+// the program); without one ALT+H only beeps.
+void SetFieldHelp(void (*show)());
 
 ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
                           uint8_t kind, bool cursor_at_start, bool inverse,

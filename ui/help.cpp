@@ -103,7 +103,7 @@ bool FileExists(StrRef name) {
   if (name.Len == 0) name = StrRef(" ", 1);
   CopyZ(name.Left(79), z);
   uint16_t handle;
-  if (FileOpen(z, 0, handle) != 0) return false;
+  if (FileOpenOrdinary(z, handle) != 0) return false;
   FileClose(handle);
   return true;
 }
@@ -119,7 +119,7 @@ void OpenHelpFile(TextFile& file, ShortString<79>& name) {
   }
   char z[81];
   CopyZ(name, z);
-  Status s = file.Reset(z);
+  Status s = file.ResetOrdinary(z);
   if (s != 0) ZEM_RUN_ERROR(uint8_t(s));
 }
 
@@ -135,7 +135,7 @@ bool ShowHelpTopic(StrRef topic, TextFile& file) {
   bool found = false;
   char z[81];
   CopyZ(HelpFileName, z);
-  if (!file.IsOpen() || file.Reset(z) != 0) {
+  if (!file.IsOpen() || file.ResetOrdinary(z) != 0) {
     ShowHelpFailure(1);
     return false;
   }
@@ -209,7 +209,6 @@ void ShowFieldHelp() {
 }
 
 void HelpStart() {
-  FieldHelpHook = ShowFieldHelp;
   HelpFileName.Assign("syshelp.Hlp");
   OpenHelpFile(HelpFile, HelpFileName);
   BeginHelp();

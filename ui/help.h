@@ -22,8 +22,9 @@ extern TextFile HelpFile;
 // ShowHelpTopic reopens the file under this name.
 extern ShortString<79> HelpFileName;
 
-// True when the file can be opened for reading (it is closed again). The
-// empty name never names a file.
+// True when the name is an ordinary file that can be opened for reading
+// (it is closed again); devices and FIFOs are no files here. The empty
+// name never names a file.
 bool FileExists(StrRef name);
 // Opens the help file for reading when it exists. File names on the host
 // are case-sensitive while DOS ignores case: when the name as given does
@@ -40,6 +41,11 @@ void EndHelp();
 // 1 "Hilfesystem nicht initialisiert!", 2 "Falsche Fensterparameter!",
 // 3 "Hilfetext nicht gefunden!".
 void ShowHelpFailure(uint8_t code);
+
+// The field help of the input-field editor (ALT+H): the topic
+// "HilfeEingabefeld" over the screen; only a tone when the heap has no
+// room for the two screen images it needs.
+void ShowFieldHelp();
 
 // Start step: opens the help file and saves the start screen as the first,
 // never removed screen image.

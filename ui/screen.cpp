@@ -1,6 +1,5 @@
 #include "ui/screen.h"
 
-#include "platform/platform.h"
 #include "ui/console.h"
 
 namespace zem {
@@ -18,21 +17,6 @@ StrRef Cut(StrRef text) { return text.Left(kMaxText); }
 
 // Counts from coordinate differences; a negative span draws nothing.
 uint8_t Span(int n) { return n < 0 ? 0 : n > 255 ? 255 : uint8_t(n); }
-
-// The console scrolls its window once the window's last cell is written,
-// so a frame corner there goes straight into the screen image instead.
-// Without a free block for the image the corner is left out.
-void WriteLastCell(uint8_t c) {
-  FarPtr image = HeapAlloc(4000);
-  if (image == 0) return;
-  uint16_t offset =
-      uint16_t(((CurrentWindow.Bottom - 1) * 80 + CurrentWindow.Right - 1) * 2);
-  uint8_t cell[2] = {c, Console().TextAttr()};
-  Console().ReadScreen(image);
-  FarWrite(MakeFar(FarSeg(image), uint16_t(FarOff(image) + offset)), cell, 2);
-  Console().WriteScreen(image);
-  HeapFree(image, 4000);
-}
 
 }  // namespace
 
@@ -197,7 +181,9 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
   for (uint8_t i = 0; i < 4; ++i) {
     uint8_t x = i < 2 ? left : right, y = (i & 1) ? bottom : top;
     if (x == CurrentWindow.Width && y == CurrentWindow.Height) {
-      WriteLastCell(f[i]);
+      // Written at the cursor, the window's last cell would scroll it.
+      con.PutCell(CurrentWindow.Right, CurrentWindow.Bottom, f[i],
+                  con.TextAttr());
     } else {
       con.GotoXY(x, y);
       con.WriteChar(f[i]);

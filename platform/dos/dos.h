@@ -82,8 +82,13 @@ FarPtr InDosFlagAddress();                 // 34h
 Status DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);
 Status DosFree(uint16_t segment);
 Status DosResize(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+// Reads up to count bytes from the file into a far buffer (3Fh).
+Status FileReadFar(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& got);
 // IOCTL get device information (4400h).
 Status IoctlGetInfo(uint16_t handle, uint16_t& info);
+// The canonical full name of a file or device name (60h, "truename")
+// into out, which holds 128 bytes.
+Status TrueName(const char* name, char* out);
 // Free disk space in bytes on drive (0 = default, 1 = A, ...) (36h);
 // returns false for an invalid drive.
 bool DiskFree(uint8_t drive, uint32_t& bytes);

@@ -1,7 +1,9 @@
-// The console on DOS: characters go straight into video memory, the
-// window scrolls through the video BIOS, keys come from the BIOS keyboard
-// service, tones from timer channel 2 and the clock from DOS.
+// The console on DOS: the window rules of the cell screen over video memory
+// (characters go straight into it, the window scrolls through the video
+// BIOS), keys come from the BIOS keyboard service, tones from timer channel
+// 2 and the clock from DOS.
 #include "platform/dos/dos.h"
+#include "platform/cellscreen.h"
 #include "platform/dos/dosconsole.h"
 #include "ui/console.h"
 
@@ -9,51 +11,59 @@ namespace zem {
 
 namespace {
 
+// The window rules over video memory: cells are written straight into it,
+// the window scrolls and clears through the video BIOS. Coordinates from 0.
+class VideoWindow final : public TextWindow {
+ public:
+  uint16_t Segment = 0xB800;
+
+  void PlaceAt(uint8_t x, uint8_t y) {
+    x_ = x;
+    y_ = y;
+  }
+  // The cursor for the video BIOS: row in the high byte, column in the low.
+  uint16_t CursorWord() const { return uint16_t(y_ << 8 | x_); }
+  void Poke(uint8_t x, uint8_t y, uint8_t c, uint8_t attr) {
+    PokeW(Segment, uint16_t((y * 80 + x) * 2), uint16_t(attr << 8 | c));
+  }
+
+ protected:
+  void StoreCell(uint8_t x, uint8_t y, uint8_t c, uint8_t attr) override {
+    Poke(x, y, c, attr);
+  }
+  void ScrollWindow() override { Scroll(1); }
+  void BlankWindow() override { Scroll(0); }
+
+ private:
+  // BIOS scroll up of the window by lines (0 = clear it).
+  void Scroll(uint8_t lines) {
+    BiosCall(0x10, uint16_t(0x0600 | lines), uint16_t(Attr << 8),
+             uint16_t(top_ << 8 | left_), uint16_t(bottom_ << 8 | right_));
+  }
+};
+
 class DosConsole : public ConsoleLayer {
  public:
   void Start() {
-    video_seg_ = PeekB(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
-    Regs r = NewRegs();
-    r.eax = 0x0300;  // cursor position of page 0
-    Intr(0x10, r);
-    x_ = uint8_t(r.dx() & 0xFF);
-    y_ = uint8_t(r.dx() >> 8);
-    if (x_ > 79) x_ = 79;
-    if (y_ > 24) y_ = 24;
-    r = NewRegs();
-    r.eax = 0x0800;  // attribute at the cursor
-    Intr(0x10, r);
-    start_attr_ = attr_ = r.ah() ? r.ah() : 0x07;
-    left_ = top_ = 0;
-    right_ = 79;
-    bottom_ = 24;
+    window_.Segment = PeekB(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+    uint16_t dx = BiosCall(0x10, 0x0300).dx();  // cursor position of page 0
+    uint8_t x = uint8_t(dx & 0xFF), y = uint8_t(dx >> 8);
+    window_.PlaceAt(x > 79 ? 79 : x, y > 24 ? 24 : y);
+    uint8_t attr = BiosCall(0x10, 0x0800).ah();  // attribute at the cursor
+    start_attr_ = window_.Attr = attr ? attr : 0x07;
   }
 
   void SetTextWindow(uint8_t left, uint8_t top, uint8_t right,
                      uint8_t bottom) override {
-    if (left < 1 || top < 1 || right > 80 || bottom > 25 || left > right ||
-        top > bottom)
-      return;
-    left_ = uint8_t(left - 1);
-    top_ = uint8_t(top - 1);
-    right_ = uint8_t(right - 1);
-    bottom_ = uint8_t(bottom - 1);
-    x_ = left_;
-    y_ = top_;
-    SyncCursor();
+    if (window_.SetWindow(left, top, right, bottom)) SyncCursor();
   }
 
   void GotoXY(uint8_t column, uint8_t row) override {
-    if (column < 1 || row < 1) return;
-    uint16_t x = uint16_t(left_ + column - 1), y = uint16_t(top_ + row - 1);
-    if (x > right_ || y > bottom_) return;
-    x_ = uint8_t(x);
-    y_ = uint8_t(y);
-    SyncCursor();
+    if (window_.GotoXY(column, row)) SyncCursor();
   }
 
-  uint8_t WhereX() override { return uint8_t(x_ - left_ + 1); }
-  uint8_t WhereY() override { return uint8_t(y_ - top_ + 1); }
+  uint8_t WhereX() override { return window_.WhereX(); }
+  uint8_t WhereY() override { return window_.WhereY(); }
 
   void WriteChar(uint8_t c) override {
     Put(c);
@@ -66,37 +76,27 @@ class DosConsole : public ConsoleLayer {
   }
 
   void LineEnd() override {
-    x_ = left_;
-    NextRow();
+    window_.LineEnd();
     SyncCursor();
   }
 
   void ClearWindow() override {
-    Scroll(0);
-    x_ = left_;
-    y_ = top_;
+    window_.ClearWindow();
     SyncCursor();
   }
 
-  void ClearToEndOfRow() override {
-    uint16_t cell = uint16_t(attr_ << 8 | ' ');
-    for (uint8_t x = x_; x <= right_; ++x)
-      PokeW(video_seg_, uint16_t((y_ * 80 + x) * 2), cell);
-  }
+  void ClearToEndOfRow() override { window_.ClearToEndOfRow(); }
 
-  uint8_t TextAttr() override { return attr_; }
-  void SetTextAttr(uint8_t attr) override { attr_ = attr; }
-  void RestoreStartAttr() override { attr_ = start_attr_; }
-
+  uint8_t TextAttr() override { return window_.Attr; }
+  void SetTextAttr(uint8_t attr) override { window_.Attr = attr; }
+  void RestoreStartAttr() override { window_.Attr = start_attr_; }
   uint8_t ReadKey() override {
     if (pending_) {
       uint8_t k = pending_;
       pending_ = 0;
       return k;
     }
-    Regs r = NewRegs();
-    r.eax = 0x0000;
-    Intr(0x16, r);
+    const Regs& r = BiosCall(0x16, 0x0000);
     if (r.al() == 0) {
       pending_ = r.ah();
       if (pending_ == 0) pending_ = 3;  // Ctrl-Break read as Ctrl-C
@@ -107,10 +107,7 @@ class DosConsole : public ConsoleLayer {
 
   bool KeyPressed() override {
     if (pending_) return true;
-    Regs r = NewRegs();
-    r.eax = 0x0100;
-    Intr(0x16, r);
-    return !r.zero();
+    return !BiosCall(0x16, 0x0100).zero();
   }
 
   void Tone(uint16_t hertz) override {
@@ -124,32 +121,34 @@ class DosConsole : public ConsoleLayer {
 
   void Silence() override { OutB(0x61, InB(0x61) & 0xFC); }
 
+  // The waits of the toolkit are the lengths of its tones: each ends as
+  // soon as a key is waiting, so a beep never holds up the next key.
   void Wait(uint16_t milliseconds) override {
-    if (milliseconds == 0) return;
-    uint32_t us = uint32_t(milliseconds) * 1000;
-    Regs r = NewRegs();
-    r.eax = 0x8600;
-    r.ecx = us >> 16;
-    r.edx = us & 0xFFFF;
-    Intr(0x15, r);
-    if (!r.carry()) return;
-    // No wait service: count timer ticks (55 ms each) instead.
-    uint16_t ticks = uint16_t((milliseconds + 54) / 55);
-    uint16_t last = PeekW(0x40, 0x6C);
-    while (ticks) {
-      uint16_t now = PeekW(0x40, 0x6C);
-      if (now != last) {
-        last = now;
-        --ticks;
+    const uint16_t kSlice = 20;
+    while (milliseconds && !KeyPressed()) {
+      uint16_t step = milliseconds < kSlice ? milliseconds : kSlice;
+      milliseconds = uint16_t(milliseconds - step);
+      uint32_t us = uint32_t(step) * 1000;
+      if (!BiosCall(0x15, 0x8600, 0, uint16_t(us >> 16), uint16_t(us)).carry())
+        continue;
+      // No wait service: count timer ticks (55 ms each) for the rest.
+      uint16_t ticks = uint16_t((step + milliseconds + 54) / 55);
+      uint16_t last = PeekW(0x40, 0x6C);
+      while (ticks && !KeyPressed()) {
+        uint16_t now = PeekW(0x40, 0x6C);
+        if (now != last) {
+          last = now;
+          --ticks;
+        }
       }
+      return;
     }
   }
 
+
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override {
-    Regs r = NewRegs();
-    r.eax = 0x2C00;
-    Intr(0x21, r);
+    const Regs& r = BiosCall(0x21, 0x2C00);
     hours = uint8_t(r.cx() >> 8);
     minutes = uint8_t(r.cx());
     seconds = uint8_t(r.dx() >> 8);
@@ -157,98 +156,67 @@ class DosConsole : public ConsoleLayer {
   }
 
   void ReadScreen(FarPtr image) override {
-    FarCopy(image, MakeFar(video_seg_, 0), 4000);
+    FarCopy(image, MakeFar(window_.Segment, 0), 4000);
   }
   void WriteScreen(FarPtr image) override {
-    FarCopy(MakeFar(video_seg_, 0), image, 4000);
+    FarCopy(MakeFar(window_.Segment, 0), image, 4000);
+  }
+  void PutCell(uint8_t column, uint8_t row, uint8_t c, uint8_t attr) override {
+    window_.Poke(uint8_t(column - 1), uint8_t(row - 1), c, attr);
   }
 
   void GetCursorShape(uint8_t& start, uint8_t& end) override {
-    Regs r = NewRegs();
-    r.eax = 0x0F00;  // active page in BH
-    Intr(0x10, r);
-    uint32_t page = r.ebx & 0xFF00;
-    r = NewRegs();
-    r.eax = 0x0300;
-    r.ebx = page;
-    Intr(0x10, r);
-    start = uint8_t(r.cx() >> 8);
-    end = uint8_t(r.cx());
+    uint16_t page = BiosCall(0x10, 0x0F00).bx() & 0xFF00;  // active page in BH
+    uint16_t cx = BiosCall(0x10, 0x0300, page).cx();
+    start = uint8_t(cx >> 8);
+    end = uint8_t(cx);
   }
 
   void SetCursorShape(uint8_t start, uint8_t end) override {
-    Regs r = NewRegs();
-    r.eax = 0x0100;
-    r.ecx = uint32_t(start) << 8 | end;
-    Intr(0x10, r);
+    zem::SetCursorShape(start, end);
   }
 
   uint16_t EquipmentWord() override {
-    Regs r = NewRegs();
-    Intr(0x11, r);
-    return r.ax();
+    return BiosCall(0x11, 0).ax();
   }
 
   void SyncCursor() {
-    Regs r = NewRegs();
-    r.eax = 0x0200;
-    r.edx = uint32_t(y_) << 8 | x_;
-    Intr(0x10, r);
+    BiosCall(0x10, 0x0200, 0, 0, window_.CursorWord());
   }
 
  private:
   void Put(uint8_t c) {
-    switch (c) {
-      case 7:
-        Tone(800);
-        Wait(100);
-        Silence();
-        return;
-      case 8:
-        if (x_ > left_) --x_;
-        return;
-      case 10:
-        NextRow();
-        return;
-      case 13:
-        x_ = left_;
-        return;
-    }
-    PokeW(video_seg_, uint16_t((y_ * 80 + x_) * 2), uint16_t(attr_ << 8 | c));
-    if (++x_ > right_) {
-      x_ = left_;
-      NextRow();
+    if (window_.Write(c)) {
+      Tone(800);
+      Wait(100);
+      Silence();
     }
   }
 
-  void NextRow() {
-    if (y_ < bottom_) {
-      ++y_;
-    } else {
-      Scroll(1);
-    }
-  }
-
-  // BIOS scroll up of the window by lines (0 = clear it).
-  void Scroll(uint8_t lines) {
-    Regs r = NewRegs();
-    r.eax = 0x0600 | lines;
-    r.ebx = uint32_t(attr_) << 8;
-    r.ecx = uint32_t(top_) << 8 | left_;
-    r.edx = uint32_t(bottom_) << 8 | right_;
-    Intr(0x10, r);
-  }
-
-  uint16_t video_seg_ = 0xB800;
-  uint8_t left_ = 0, top_ = 0, right_ = 79, bottom_ = 24;
-  uint8_t x_ = 0, y_ = 0;
-  uint8_t attr_ = 7, start_attr_ = 7;
+  VideoWindow window_;
+  uint8_t start_attr_ = 7;
   uint8_t pending_ = 0;
 };
 
 DosConsole g_dos_console;
 
 }  // namespace
+
+const Regs& BiosCall(uint8_t n, uint16_t ax, uint16_t bx, uint16_t cx,
+                     uint16_t dx) {
+  static Regs r;
+  r = Regs();
+  r.eax = ax;
+  r.ebx = bx;
+  r.ecx = cx;
+  r.edx = dx;
+  Intr(n, r);
+  return r;
+}
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+  BiosCall(0x10, 0x0100, 0, uint16_t(start << 8 | end));
+}
 
 void DosConsoleStart() {
   g_dos_console.Start();

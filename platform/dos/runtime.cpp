@@ -91,6 +91,22 @@ Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   return s;
 }
 
+Status FileReadFar(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& got) {
+  Regs r = NewRegs();
+  r.eax = 0x3F00;
+  r.ebx = handle;
+  r.ecx = count;
+  r.ds = FarSeg(buffer);
+  r.edx = FarOff(buffer);
+  Intr(0x21, r);
+  if (r.carry()) {
+    got = 0;
+    return Status(r.ax());
+  }
+  got = r.ax();
+  return 0;
+}
+
 Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
                  uint16_t& written) {
   Regs r = NewRegs();
@@ -249,6 +265,87 @@ Status IoctlGetInfo(uint16_t handle, uint16_t& info) {
   Status s = DosCall(r);
   if (s == 0) info = r.dx();
   return s;
+}
+
+Status TrueName(const char* name, char* out) {
+  Regs r = NewRegs();
+  r.eax = 0x6000;
+  r.esi = Near(name);
+  r.edi = Near(out);
+  return DosCall(r);
+}
+
+namespace {
+
+// The handle is a character device (or cannot even be asked).
+bool IsDevice(uint16_t handle) {
+  uint16_t info = 0;
+  return IoctlGetInfo(handle, info) != 0 || (info & 0x80) != 0;
+}
+
+bool SameTextIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+// Static: the pop-up runs on the program's own small stack.
+char g_true_name[128], g_other_name[128];
+
+}  // namespace
+
+Status FileOpenOrdinary(const char* name, uint16_t& handle) {
+  Status s = FileOpen(name, 0, handle);
+  if (s != 0) return s;
+  if (IsDevice(handle)) {
+    FileClose(handle);
+    handle = 0;
+    return 5;
+  }
+  return 0;
+}
+
+Status FileCreateOrdinary(const char* name, const char* const* in_use,
+                          uint8_t count, uint16_t& handle) {
+  // What the name opens now: nothing (a new file), a file, or a device.
+  uint16_t probe = 0;
+  Status s = FileOpen(name, 0, probe);
+  if (s == 0) {
+    bool device = IsDevice(probe);
+    FileClose(probe);
+    if (device) return 5;
+  } else if (s != 2) {
+    return s;
+  }
+  if (TrueName(name, g_true_name) != 0) return 5;
+  for (uint8_t i = 0; i < count; ++i)
+    if (in_use[i][0] != 0 && TrueName(in_use[i], g_other_name) == 0 &&
+        SameTextIgnoringCase(g_true_name, g_other_name))
+      return 5;
+  return FileCreate(name, 0, handle);
+}
+
+uint8_t ProgramFileName(char* out, uint8_t capacity) {
+  // DOS 3 and later: the environment strings end with an empty one, then a
+  // word count and the program's full path.
+  const uint16_t env = PeekW(g_psp, 0x2C);
+  if (env == 0 || capacity == 0 || uint8_t(DosVersion()) < 3) return 0;
+  uint16_t i = 0;  // the zero byte of the empty string
+  if (PeekB(env, 0) != 0) {
+    while (PeekB(env, i) != 0 || PeekB(env, uint16_t(i + 1)) != 0)
+      if (++i >= 0x7FFF) return 0;
+    ++i;
+  }
+  i = uint16_t(i + 3);
+  uint8_t n = 0;
+  for (char c; n + 1 < capacity && (c = char(PeekB(env, uint16_t(i + n)))) != 0;)
+    out[n++] = c;
+  out[n] = 0;
+  return n;
 }
 
 bool DiskFree(uint8_t drive, uint32_t& bytes) {

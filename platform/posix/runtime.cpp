@@ -15,6 +15,7 @@
 
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "platform/posix/cp437.h"
 
 namespace zem {
 
@@ -134,6 +135,68 @@ Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
                 (attributes & 1) ? 0444 : 0644);
   if (fd < 0) return errno == ENOENT ? 3 : MapErrno(errno);
   return Adopt(fd, handle);
+}
+
+namespace {
+// The descriptor, opened without waiting (O_NONBLOCK), of an ordinary
+// file: the flag goes again; anything else is closed and refused.
+Status AdoptOrdinary(int fd, uint16_t& handle) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return Adopt(fd, handle);
+}
+
+bool SameFile(const struct stat& a, const char* name) {
+  struct stat b;
+  return name[0] != 0 && stat(name, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+}  // namespace
+
+Status FileOpenOrdinary(const char* name, uint16_t& handle) {
+  if (name[0] == 0) return 2;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MissingCode(name) : MapErrno(errno);
+  return AdoptOrdinary(fd, handle);
+}
+
+Status FileCreateOrdinary(const char* name, const char* const* in_use,
+                          uint8_t count, uint16_t& handle) {
+  if (name[0] == 0) return 3;
+  std::string utf8;
+  for (const char* p = name; *p; ++p) AppendUtf8(utf8, Cp437ToUnicode(uint8_t(*p)));
+  // No O_TRUNC: an existing file is emptied only after the checks. A FIFO
+  // without a reader fails with ENXIO, a symbolic link with ELOOP.
+  int fd = open(utf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                0644);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENXIO) return 5;
+    return errno == ENOENT ? 3 : MapErrno(errno);
+  }
+  struct stat st;
+  bool refused = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+  for (uint8_t i = 0; i < count && !refused; ++i) refused = SameFile(st, in_use[i]);
+  if (refused) {
+    close(fd);
+    return 5;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int e = errno;
+    close(fd);
+    return MapErrno(e);
+  }
+  return AdoptOrdinary(fd, handle);
+}
+
+uint8_t ProgramFileName(char* out, uint8_t capacity) {
+  const char kSelf[] = "/proc/self/exe";
+  if (capacity < sizeof kSelf) return 0;
+  memcpy(out, kSelf, sizeof kSelf);
+  return uint8_t(sizeof kSelf - 1);
 }
 
 Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {

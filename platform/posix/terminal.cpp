@@ -1,23 +1,21 @@
 // The console on a POSIX terminal through ncursesw.
 //
-// The cell array is the truth: every operation works on the 80 x 25 cells
-// (CP437 character, attribute) exactly as on the DOS screen, and each
-// changed cell is copied into the curses screen at once. The terminal itself
+// The cell screen is the truth: every operation works on the 80 x 25 cells
+// (CP437 character, attribute) exactly as on the DOS screen. The terminal
 // is updated only when the program waits (key read, key test, Wait, tone)
-// or when output has run for a while, so long writes cost one refresh.
-//
-// Keys: curses decodes the escape sequences; every sequence we know is bound
-// with define_key to a code of our own that carries the DOS scan code.
-// ESC followed at once by a letter or digit is the ALT combination, a lone
-// ESC is told apart by the escape delay.
+// or when output has run for a while: then the cells that differ from what
+// the terminal shows go into the curses screen, so long writes cost one
+// refresh. Key decoding is in terminalkeys.cpp.
 #define NCURSES_WIDECHAR 1
 #include "platform/posix/terminal.h"
 
 #include <curses.h>
 #include <term.h>
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,120 +25,161 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/cellconsole.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/terminalkeys.h"
 
 namespace zem {
 
 namespace {
 
-// ---- Keys ------------------------------------------------------------------
-
-// Codes we bind with define_key: kScanKey + scan code gives 0 and the scan
-// code, kCharKey + character gives the character (keypad in application
-// mode). Far above the codes curses hands out itself.
-const int kScanKey = 0x4000;
-const int kCharKey = 0x4200;
-
-// DOS scan codes of the keys a terminal can send, for no modifier, Shift,
-// Ctrl and Alt. 0 = the classic BIOS keyboard read does not report it, so
-// neither do we (such a key is dropped, as on DOS).
-struct ModKey {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
-enum {
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
-  kF1,  // kF1 + n for F(n+1), n < 12
-};
-const ModKey kModKeys[] = {
-    {0x47, 0x47, 0x77, 0}, {0x48, 0x48, 0, 0},    {0x49, 0x49, 0x84, 0},
-    {0x4B, 0x4B, 0x73, 0}, {0x4D, 0x4D, 0x74, 0}, {0x4F, 0x4F, 0x75, 0},
-    {0x50, 0x50, 0, 0},    {0x51, 0x51, 0x76, 0}, {0x52, 0x52, 0, 0},
-    {0x53, 0x53, 0, 0},
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0, 0, 0, 0},       {0, 0, 0, 0},  // F11, F12
-};
-
-// The terminfo names of the keys above, unmodified, then the extended
-// names of the shifted and control forms.
-struct CapKey {
-  const char* Name;
-  uint8_t Key;
-  uint8_t Mod;  // 0 plain, 1 shift, 2 ctrl
-};
-const CapKey kCapKeys[] = {
-    {"khome", kHome, 0}, {"kcuu1", kUp, 0},    {"kpp", kPgUp, 0},
-    {"kcub1", kLeft, 0}, {"kcuf1", kRight, 0}, {"kend", kEnd, 0},
-    {"kcud1", kDown, 0}, {"knp", kPgDn, 0},    {"kich1", kIns, 0},
-    {"kdch1", kDel, 0},  {"ka1", kHome, 0},    {"ka3", kPgUp, 0},
-    {"kc1", kEnd, 0},    {"kc3", kPgDn, 0},    {"kfnd", kHome, 0},
-    {"kslt", kEnd, 0},
-    {"kHOM", kHome, 1},  {"kri", kUp, 1},      {"kUP", kUp, 1},
-    {"kPRV", kPgUp, 1},  {"kLFT", kLeft, 1},   {"kRIT", kRight, 1},
-    {"kEND", kEnd, 1},   {"kind", kDown, 1},   {"kDN", kDown, 1},
-    {"kNXT", kPgDn, 1},  {"kIC", kIns, 1},     {"kDC", kDel, 1},
-    {"kHOM5", kHome, 2}, {"kPRV5", kPgUp, 2},  {"kLFT5", kLeft, 2},
-    {"kRIT5", kRight, 2}, {"kEND5", kEnd, 2},  {"kNXT5", kPgDn, 2},
-};
-
-// ALT + letter or digit: the scan code of the key (US layout positions, as
-// the BIOS reports them).
-uint8_t AltScan(int c) {
-  static const char kRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-  if (c >= 'a' && c <= 'z') {
-    for (int i = 0; i < int(sizeof kRows); ++i)
-      if (kRows[i] == c) return uint8_t(0x10 + i);
-  }
-  if (c >= '1' && c <= '9') return uint8_t(0x78 + (c - '1'));
-  if (c == '0') return 0x81;
-  if (c == '-') return 0x82;
-  if (c == '=') return 0x83;
-  if (c == '\t') return 0xA5;
-  return 0;
-}
-
 // ---- Terminal state that the exit paths and signal handlers need ----------
+//
+// Whatever ends the program gives the terminal back first: the normal end
+// (TerminalShutdown through the exit chain and atexit), and every signal
+// that ends a process and can be caught (Ctrl+C and Ctrl+\ among them,
+// crashes included; the handlers run on a stack of their own, so a stack
+// overflow is caught too). They restore the terminal with the raw bytes of
+// g_leave_seq and the saved settings, both safe inside a signal handler,
+// and then end by the same signal, so the exit status tells it (Ctrl+C:
+// 130). A signal the parent ignores stays ignored. Ctrl+Z gives the
+// terminal back and stops; on SIGCONT the terminal is taken again and the
+// screen drawn anew. Only SIGKILL (and SIGSTOP) cannot be caught.
 
-bool g_active = false;       // curses owns the terminal
+volatile sig_atomic_t g_active = false;  // curses owns the terminal
+volatile sig_atomic_t g_left = false;    // given back while stopped
+volatile sig_atomic_t g_resumed = false; // taken again: redraw everything
 bool g_dump_screen = true;   // print the last screen at shutdown
 bool g_has_alt_screen = false;
-struct termios g_saved_termios;
+struct termios g_saved_termios;  // the settings found at start
+struct termios g_prog_termios;   // ours
 bool g_have_termios = false;
-char g_reset_seq[256];       // sgr0, cnorm, rmkx, rmcup, raw bytes
-size_t g_reset_len = 0;
+// sgr0, cnorm, rmkx, rmcup and the end of bracketed paste, as raw bytes;
+// and smcup, smkx and the start of bracketed paste to come back.
+char g_leave_seq[256];
+size_t g_leave_len = 0;
+char g_enter_seq[256];
+size_t g_enter_len = 0;
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                        SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+const char kPasteOn[] = "\033[?2004h";
+const char kPasteOff[] = "\033[?2004l";
 
-void OnFatalSignal(int sig) {
+// Every signal whose default action ends the process and that can be
+// caught.
+const int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
+    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void WriteRaw(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, count);
+    if (n <= 0) return;
+    bytes += n;
+    count -= size_t(n);
+  }
+}
+
+void LeaveTerminal() {
+  WriteRaw(g_leave_seq, g_leave_len);
+  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+}
+
+void EnterTerminal() {
+  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_prog_termios);
+  WriteRaw(g_enter_seq, g_enter_len);
+}
+
+void OnEndingSignal(int sig) {
   if (g_active) {
     g_active = false;
-    if (g_reset_len) {
-      ssize_t r = write(STDOUT_FILENO, g_reset_seq, g_reset_len);
-      (void)r;
-    }
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    if (!g_left) LeaveTerminal();
   }
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-// Appends a terminfo string without its padding marks ($<n>).
-void AddResetCap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
+void InstallHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sa.sa_flags = flags | SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+void OnSuspend(int sig) {
+  int saved_errno = errno;
+  if (g_active && !g_left) {
+    LeaveTerminal();
+    g_left = true;
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  InstallHandler(SIGTSTP, OnSuspend, 0);
+  errno = saved_errno;
+}
+
+// Also after a stop by SIGSTOP, when the shell may have changed the
+// terminal's settings meanwhile.
+void OnContinue(int sig) {
+  int saved_errno = errno;
+  if (g_active) {
+    EnterTerminal();
+    g_left = false;
+    g_resumed = true;
+  }
+  errno = saved_errno;
+}
+
+// Not restarted: a wait for a key comes back, so the screen is redrawn at
+// once.
+void InstallSignalHandlers() {
+  static char alt_stack[64 * 1024];
+  stack_t ss;
+  memset(&ss, 0, sizeof ss);
+  ss.ss_sp = alt_stack;
+  ss.ss_size = sizeof alt_stack;
+  sigaltstack(&ss, nullptr);
+  auto ignored = [](int sig) {
+    struct sigaction old;
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+  };
+  for (int sig : kEndingSignals)
+    if (!ignored(sig)) InstallHandler(sig, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (!ignored(sig)) InstallHandler(sig, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+  if (!ignored(SIGTSTP)) InstallHandler(SIGTSTP, OnSuspend, 0);
+  InstallHandler(SIGCONT, OnContinue, 0);
+}
+
+// Appends a terminfo string without its padding marks ($<n>), or raw
+// bytes when raw is set.
+void AddSeq(char* seq, size_t& len, size_t size, const char* name,
+            bool raw = false) {
+  const char* s = raw ? name : tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
   for (; *s; ++s) {
-    if (s[0] == '$' && s[1] == '<') {
+    if (!raw && s[0] == '$' && s[1] == '<') {
       const char* e = strchr(s, '>');
       if (e) {
-        s = const_cast<char*>(e);
+        s = e;
         continue;
       }
     }
-    if (g_reset_len < sizeof g_reset_seq) g_reset_seq[g_reset_len++] = *s;
+    if (len < size) seq[len++] = *s;
   }
 }
 
@@ -159,7 +198,7 @@ const char kTooSmall[] =
 
 // ---- The console -----------------------------------------------------------
 
-class TerminalConsole : public ConsoleLayer {
+class TerminalConsole : public CellConsole {
  public:
   static const int kColumns = 80;
   static const int kRows = 25;
@@ -167,72 +206,40 @@ class TerminalConsole : public ConsoleLayer {
   void Start();
   void Shutdown();
 
-  void SetTextWindow(uint8_t left, uint8_t top, uint8_t right,
-                     uint8_t bottom) override;
-  void GotoXY(uint8_t column, uint8_t row) override;
-  uint8_t WhereX() override { return uint8_t(cx_ - left_ + 1); }
-  uint8_t WhereY() override { return uint8_t(cy_ - top_ + 1); }
-  void WriteChar(uint8_t c) override;
-  void LineEnd() override;
-  void ClearWindow() override;
-  void ClearToEndOfRow() override;
-  uint8_t TextAttr() override { return attr_; }
-  void SetTextAttr(uint8_t attr) override { attr_ = attr; }
-  void RestoreStartAttr() override { attr_ = kStartAttr; }
   uint8_t ReadKey() override;
   bool KeyPressed() override;
+  bool KeyWasPasted() override { return last_pasted_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override { sounding_ = false; }
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override;
-  void ReadScreen(FarPtr image) override;
-  void WriteScreen(FarPtr image) override;
-  void GetCursorShape(uint8_t& start, uint8_t& end) override {
-    start = shape_start_;
-    end = shape_end_;
-  }
-  void SetCursorShape(uint8_t start, uint8_t end) override;
   uint16_t EquipmentWord() override {
     return colour_mode_ == kMono ? 0x0030 : 0x0020;
   }
 
  private:
-  static const uint8_t kStartAttr = 0x07;
   enum ColourMode { kMono, kColour8, kColour16 };
 
-  uint8_t* Cell(int x, int y) { return cells_[y - 1][x - 1]; }
-  void Put(int x, int y, uint8_t c, uint8_t a);
+  void Bell() override {
+    if (g_active) beep();
+  }
+  void Written() override { MaybeFlush(); }
   void Draw(int x, int y);
-  void RedrawAll();
-  void ScrollUp();
-  void NextRow();
+  void RedrawAll() { redraw_ = true; }
   void Flush();
   void MaybeFlush();
   void SetupColours();
-  void BindKeys();
-  void Bind(const char* seq, int code, bool replace);
   void FetchKeys(bool block);
-  void TakeChar(wint_t ch);
-  void TakeKeyCode(int code);
-  void AfterEscape();
-  void Push(uint8_t b) {
-    if (queue_len_ < int(sizeof queue_)) queue_[queue_len_++] = b;
-  }
-  void PushScan(uint8_t scan) {
-    if (queue_len_ + 2 <= int(sizeof queue_)) {
-      Push(0);
-      Push(scan);
-    }
-  }
   void CheckSize();
   void ShowTooSmall();
+  [[noreturn]] void TerminalLost();
 
-  uint8_t cells_[kRows][kColumns][2];
-  int left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
-  int cx_ = 1, cy_ = 1;
-  uint8_t attr_ = kStartAttr;
-  uint8_t shape_start_ = 6, shape_end_ = 7;
+  TerminalKeys keys_;
+  bool last_pasted_ = false;
+  struct timespec last_bell_ = {0, 0};
+  uint8_t shown_[CellScreen::kImageSize];  // the cells the terminal shows
+  bool redraw_ = true;                     // shown_ is not to be trusted
   int shown_visibility_ = -1;
   ColourMode colour_mode_ = kMono;
   int colour_steps_ = 8;  // colours per pair row: 8 or 16
@@ -241,8 +248,6 @@ class TerminalConsole : public ConsoleLayer {
   bool sounding_ = false;
   bool pending_ = false;  // curses screen has changes not yet sent
   struct timespec last_flush_ = {0, 0};
-  uint8_t queue_[32];
-  int queue_len_ = 0;
 };
 
 TerminalConsole g_console;
@@ -282,9 +287,7 @@ void TerminalConsole::SetupColours() {
 }
 
 void TerminalConsole::Draw(int x, int y) {
-  if (too_small_) return;
-  const uint8_t* cell = Cell(x, y);
-  uint8_t a = cell[1];
+  uint8_t a = screen_.CellAttr(uint8_t(x), uint8_t(y));
   int fg = a & 0x0F, bg = (a >> 4) & 7;
   attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
   short pair = 0;
@@ -299,38 +302,46 @@ void TerminalConsole::Draw(int x, int y) {
     int index = bg * colour_steps_ + fg;
     pair = short(pair_zero_rotated_ ? (index + 64 - 7) % 64 : index + 1);
   }
-  wchar_t text[2] = {wchar_t(kCp437ToUnicode[cell[0]]), 0};
+  wchar_t text[2] = {
+      wchar_t(kCp437ToUnicode[screen_.Char(uint8_t(x), uint8_t(y))]), 0};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
   mvwadd_wch(stdscr, y - 1, x - 1, &cc);
-  pending_ = true;
-}
-
-void TerminalConsole::Put(int x, int y, uint8_t c, uint8_t a) {
-  uint8_t* cell = Cell(x, y);
-  cell[0] = c;
-  cell[1] = a;
-  Draw(x, y);
-}
-
-void TerminalConsole::RedrawAll() {
-  if (too_small_) return;
-  for (int y = 1; y <= kRows; ++y)
-    for (int x = 1; x <= kColumns; ++x) Draw(x, y);
-  pending_ = true;
 }
 
 void TerminalConsole::Flush() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &last_flush_);
-  if (!g_active || too_small_) return;
-  int visible = (shape_start_ & 0x20) ? 0 : 1;
+  if (!g_active || too_small_ || g_left) return;
+  if (g_resumed) {
+    // Back from a stop: the terminal shows something else now.
+    g_resumed = false;
+    clearok(curscr, TRUE);
+    shown_visibility_ = -1;
+    redraw_ = true;
+  }
+  const uint8_t* cells = screen_.Cells();
+  const int row_bytes = kColumns * 2;
+  for (int y = 1; y <= kRows; ++y) {
+    const uint8_t* row = cells + (y - 1) * row_bytes;
+    uint8_t* shown = shown_ + (y - 1) * row_bytes;
+    if (!redraw_ && memcmp(row, shown, size_t(row_bytes)) == 0) continue;
+    for (int x = 1; x <= kColumns; ++x) {
+      int i = (x - 1) * 2;
+      if (redraw_ || row[i] != shown[i] || row[i + 1] != shown[i + 1])
+        Draw(x, y);
+    }
+    memcpy(shown, row, size_t(row_bytes));
+    pending_ = true;
+  }
+  redraw_ = false;
+  int visible = CursorHidden() ? 0 : 1;
   if (visible != shown_visibility_) {
     curs_set(visible);
     shown_visibility_ = visible;
     pending_ = true;
   }
   if (visible) {
-    wmove(stdscr, cy_ - 1, cx_ - 1);
+    wmove(stdscr, screen_.CursorY() - 1, screen_.CursorX() - 1);
     pending_ = true;
   }
   if (pending_) {
@@ -348,117 +359,40 @@ void TerminalConsole::MaybeFlush() {
   if (ms >= 50) Flush();
 }
 
-// ---- Window model ----------------------------------------------------------
+// ---- Speaker and clock ---------------------------------------------------
 
-void TerminalConsole::SetTextWindow(uint8_t left, uint8_t top, uint8_t right,
-                                    uint8_t bottom) {
-  if (left < 1 || top < 1 || right > kColumns || bottom > kRows ||
-      left > right || top > bottom)
-    return;
-  left_ = left;
-  top_ = top;
-  right_ = right;
-  bottom_ = bottom;
-  cx_ = left_;
-  cy_ = top_;
-}
-
-void TerminalConsole::GotoXY(uint8_t column, uint8_t row) {
-  int x = left_ + column - 1, y = top_ + row - 1;
-  if (column < 1 || row < 1 || x > right_ || y > bottom_) return;
-  cx_ = x;
-  cy_ = y;
-}
-
-void TerminalConsole::ScrollUp() {
-  for (int y = top_; y < bottom_; ++y)
-    for (int x = left_; x <= right_; ++x) {
-      const uint8_t* below = Cell(x, y + 1);
-      Put(x, y, below[0], below[1]);
-    }
-  for (int x = left_; x <= right_; ++x) Put(x, bottom_, ' ', attr_);
-}
-
-void TerminalConsole::NextRow() {
-  if (cy_ < bottom_)
-    ++cy_;
-  else
-    ScrollUp();
-}
-
-void TerminalConsole::WriteChar(uint8_t c) {
-  switch (c) {
-    case 7:
-      if (g_active) beep();
-      return;
-    case 8:
-      if (cx_ > left_) --cx_;
-      return;
-    case 10:
-      NextRow();
-      break;
-    case 13:
-      cx_ = left_;
-      return;
-    default:
-      Put(cx_, cy_, c, attr_);
-      if (++cx_ > right_) {
-        cx_ = left_;
-        NextRow();
-      }
-  }
-  MaybeFlush();
-}
-
-void TerminalConsole::LineEnd() {
-  cx_ = left_;
-  NextRow();
-  MaybeFlush();
-}
-
-void TerminalConsole::ClearWindow() {
-  for (int y = top_; y <= bottom_; ++y)
-    for (int x = left_; x <= right_; ++x) Put(x, y, ' ', attr_);
-  cx_ = left_;
-  cy_ = top_;
-  MaybeFlush();
-}
-
-void TerminalConsole::ClearToEndOfRow() {
-  for (int x = cx_; x <= right_; ++x) Put(x, cy_, ' ', attr_);
-}
-
-// ---- Hardware-level services ----------------------------------------------
-
-void TerminalConsole::ReadScreen(FarPtr image) {
-  FarWrite(image, cells_, sizeof cells_);
-}
-
-void TerminalConsole::WriteScreen(FarPtr image) {
-  FarRead(cells_, image, sizeof cells_);
-  RedrawAll();
-}
-
-void TerminalConsole::SetCursorShape(uint8_t start, uint8_t end) {
-  shape_start_ = start;
-  shape_end_ = end;
+long MillisecondsSince(const struct timespec& then) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - then.tv_sec) * 1000 +
+         (now.tv_nsec - then.tv_nsec) / 1000000;
 }
 
 void TerminalConsole::Tone(uint16_t hertz) {
   // A terminal has no speaker to tune: one bell per tone, none while a tone
-  // is already sounding.
-  if (!sounding_ && g_active && hertz != 0) {
+  // is already sounding or the last bell is not 200 ms old (keys repeated
+  // against the end of a field would ring on and on).
+  if (!sounding_ && g_active && hertz != 0 &&
+      MillisecondsSince(last_bell_) >= 200) {
     Flush();
     beep();
+    clock_gettime(CLOCK_MONOTONIC, &last_bell_);
   }
   sounding_ = true;
 }
 
+// The waits of the toolkit are the lengths of its tones. A bell has no
+// length, so the wait ends as soon as a key is waiting: a beep never holds
+// up the next key.
 void TerminalConsole::Wait(uint16_t milliseconds) {
   Flush();
-  struct timespec left = {milliseconds / 1000,
-                          long(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (keys_.Empty()) {
+    long left = long(milliseconds) - MillisecondsSince(start);
+    if (left <= 0) return;
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, int(left)) > 0) return;
   }
 }
 
@@ -476,224 +410,53 @@ void TerminalConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
 
 // ---- Keys ------------------------------------------------------------------
 
-void TerminalConsole::Bind(const char* seq, int code, bool replace) {
-  if (seq == nullptr || seq == reinterpret_cast<char*>(-1) || !*seq) return;
-  // Single bytes (Backspace as DEL, Ctrl+Z, ...) stay characters.
-  if (seq[1] == 0) return;
-  if (!replace && key_defined(seq) != 0) return;
-  define_key(seq, code);
-}
-
-void TerminalConsole::BindKeys() {
-  auto scan_of = [](int key, int mod) {
-    const ModKey& k = kModKeys[key];
-    return mod == 0 ? k.Plain : mod == 1 ? k.Shift : mod == 2 ? k.Ctrl : k.Alt;
-  };
-  auto bind_cap = [&](const char* name, int code) {
-    Bind(tigetstr(const_cast<char*>(name)), code, true);
-  };
-  auto bind_scan_cap = [&](const char* name, int scan) {
-    // A key the BIOS would not report is left to curses, which then hands
-    // out a code of its own that ReadKey drops.
-    if (scan) bind_cap(name, kScanKey + scan);
-  };
-
-  // 1. The terminal's own description. Function keys beyond F10 are
-  // numbered in two ways: xterm and its kin count Shift+F1 as F13, Ctrl+F1
-  // as F25, Alt+F1 as F49; the VT220 family (rxvt, the Linux console) sends
-  // the codes of F11-F20 for Shift+F1-F10 and rxvt those of F23-F32 for
-  // Ctrl+F1-F10. A description without kf13 (screen) says nothing about
-  // them; the xterm sequences below cover it.
-  char name[8];
-  for (int n = 1; n <= 10; ++n) {
-    snprintf(name, sizeof name, "kf%d", n);
-    bind_scan_cap(name, scan_of(kF1 + n - 1, 0));
-  }
-  const char* kf13 = tigetstr(const_cast<char*>("kf13"));
-  bool has_kf13 = kf13 && kf13 != reinterpret_cast<char*>(-1) && *kf13;
-  bool xterm_numbering = has_kf13 && strncmp(kf13, "\033[1;2", 5) == 0;
-  for (int n = 1; n <= 10 && has_kf13; ++n) {
-    if (xterm_numbering) {
-      snprintf(name, sizeof name, "kf%d", 12 + n);
-      bind_scan_cap(name, scan_of(kF1 + n - 1, 1));
-      snprintf(name, sizeof name, "kf%d", 24 + n);
-      bind_scan_cap(name, scan_of(kF1 + n - 1, 2));
-      snprintf(name, sizeof name, "kf%d", 48 + n);
-      bind_scan_cap(name, scan_of(kF1 + n - 1, 3));
-    } else {
-      snprintf(name, sizeof name, "kf%d", 10 + n);
-      bind_scan_cap(name, scan_of(kF1 + n - 1, 1));
-      const char* kf23 = tigetstr(const_cast<char*>("kf23"));
-      if (kf23 && kf23 != reinterpret_cast<char*>(-1) && *kf23 &&
-          kf23[strlen(kf23) - 1] == '^') {
-        snprintf(name, sizeof name, "kf%d", 22 + n);
-        bind_scan_cap(name, scan_of(kF1 + n - 1, 2));
-      }
-    }
-  }
-  for (const CapKey& k : kCapKeys) bind_scan_cap(k.Name, scan_of(k.Key, k.Mod));
-  bind_cap("kcbt", kScanKey + 0x0F);
-  bind_cap("kent", kCharKey + 13);
-
-  // 2. The sequences of xterm-compatible terminals, for descriptions that
-  // lack them (TERM=screen inside tmux, a vt100 entry in an xterm): only
-  // where the description binds nothing.
-  static const struct {
-    int Key;
-    const char* Plain;  // the unmodified forms, several per key
-    const char* Plain2;
-    const char* Modified;  // printf form with %d for the modifier
-  } kSeqs[] = {
-      {kHome, "\033[H", "\033OH", "\033[1;%dH"},
-      {kUp, "\033[A", "\033OA", "\033[1;%dA"},
-      {kPgUp, "\033[5~", nullptr, "\033[5;%d~"},
-      {kLeft, "\033[D", "\033OD", "\033[1;%dD"},
-      {kRight, "\033[C", "\033OC", "\033[1;%dC"},
-      {kEnd, "\033[F", "\033OF", "\033[1;%dF"},
-      {kDown, "\033[B", "\033OB", "\033[1;%dB"},
-      {kPgDn, "\033[6~", nullptr, "\033[6;%d~"},
-      {kIns, "\033[2~", nullptr, "\033[2;%d~"},
-      {kDel, "\033[3~", nullptr, "\033[3;%d~"},
-      {kF1 + 0, "\033OP", "\033[11~", "\033[1;%dP"},
-      {kF1 + 1, "\033OQ", "\033[12~", "\033[1;%dQ"},
-      {kF1 + 2, "\033OR", "\033[13~", "\033[1;%dR"},
-      {kF1 + 3, "\033OS", "\033[14~", "\033[1;%dS"},
-      {kF1 + 4, "\033[15~", nullptr, "\033[15;%d~"},
-      {kF1 + 5, "\033[17~", nullptr, "\033[17;%d~"},
-      {kF1 + 6, "\033[18~", nullptr, "\033[18;%d~"},
-      {kF1 + 7, "\033[19~", nullptr, "\033[19;%d~"},
-      {kF1 + 8, "\033[20~", nullptr, "\033[20;%d~"},
-      {kF1 + 9, "\033[21~", nullptr, "\033[21;%d~"},
-  };
-  static const struct {
-    int Param, Mod;
-  } kMods[] = {{2, 1}, {3, 3}, {5, 2}};
-  char seq[24];
-  for (const auto& s : kSeqs) {
-    int plain = scan_of(s.Key, 0);
-    if (plain) {
-      Bind(s.Plain, kScanKey + plain, false);
-      if (s.Plain2) Bind(s.Plain2, kScanKey + plain, false);
-    }
-    for (const auto& m : kMods) {
-      int scan = scan_of(s.Key, m.Mod);
-      if (!scan) continue;
-      snprintf(seq, sizeof seq, s.Modified, m.Param);
-      Bind(seq, kScanKey + scan, false);
-    }
-  }
-  Bind("\033[1~", kScanKey + 0x47, false);  // Home, End of the VT220 family
-  Bind("\033[4~", kScanKey + 0x4F, false);
-  Bind("\033[7~", kScanKey + 0x47, false);  // rxvt
-  Bind("\033[8~", kScanKey + 0x4F, false);
-  Bind("\033[Z", kScanKey + 0x0F, false);
-  Bind("\033[[A", kScanKey + 0x3B, false);  // Linux console F1-F5
-  Bind("\033[[B", kScanKey + 0x3C, false);
-  Bind("\033[[C", kScanKey + 0x3D, false);
-  Bind("\033[[D", kScanKey + 0x3E, false);
-  Bind("\033[[E", kScanKey + 0x3F, false);
-  // The numeric keypad in application mode.
-  Bind("\033OM", kCharKey + 13, false);
-  static const char kPad[] = "*+,-./0123456789";
-  for (int i = 0; kPad[i]; ++i) {
-    char pad[4] = {'\033', 'O', char('j' + i), 0};
-    Bind(pad, kCharKey + kPad[i], false);
-  }
-}
-
-void TerminalConsole::TakeKeyCode(int code) {
-  if (code >= kScanKey && code < kScanKey + 256) {
-    PushScan(uint8_t(code - kScanKey));
-  } else if (code >= kCharKey && code < kCharKey + 256) {
-    Push(uint8_t(code - kCharKey));
-  } else if (code == KEY_BACKSPACE) {
-    Push(8);
-  } else if (code == KEY_ENTER) {
-    Push(13);
-  } else if (code == KEY_RESIZE) {
-    CheckSize();
-  }
-  // Anything else is a key the DOS keyboard read would not report.
-}
-
-void TerminalConsole::TakeChar(wint_t ch) {
-  if (ch == 27) {
-    AfterEscape();
-  } else if (ch == 127 || ch == 8) {
-    Push(8);
-  } else if (ch == 0) {
-    PushScan(0x03);  // Ctrl+@: character 0 with scan code 3, as the BIOS
-  } else if (ch < 128) {
-    Push(uint8_t(ch));
-  } else {
-    int c = UnicodeToCp437(ch);
-    if (c > 0) Push(uint8_t(c));
-  }
-}
-
-// ESC has arrived. Curses has already waited the escape delay for a key
-// sequence, so whatever belongs to this key is in its buffer now.
-void TerminalConsole::AfterEscape() {
-  wint_t ch;
-  wtimeout(stdscr, 0);
-  int r = wget_wch(stdscr, &ch);
-  if (r == ERR) {
-    Push(27);
-  } else if (r == KEY_CODE_YES) {
-    // Meta sent as ESC in front of a special key: Alt+F1-F10 exist on DOS,
-    // other keys come as themselves.
-    int scan = int(ch) - kScanKey;
-    if (scan >= 0x3B && scan <= 0x44)
-      PushScan(uint8_t(scan - 0x3B + 0x68));
-    else
-      TakeKeyCode(int(ch));
-  } else if (ch == '[' || ch == 'O') {
-    // A sequence curses does not know (say Ctrl+Up): swallow it whole.
-    bool csi = ch == '[';
-    while (wget_wch(stdscr, &ch) != ERR) {
-      if (!csi || (ch >= 0x40 && ch <= 0x7E)) break;
-    }
-  } else if (uint8_t scan = AltScan(int(ch))) {
-    PushScan(scan);
-  } else {
-    // ESC and the next key typed quickly: both as they are.
-    Push(27);
-    if (ch == 27)
-      Push(27);
-    else
-      TakeChar(ch);
-  }
-}
-
 void TerminalConsole::FetchKeys(bool block) {
+  if (g_resumed) {
+    // The terminal may have changed its size while we were stopped, when
+    // no resize reached us.
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row &&
+        (ws.ws_col != COLS || ws.ws_row != LINES)) {
+      resizeterm(ws.ws_row, ws.ws_col);
+      CheckSize();
+    }
+  }
   Flush();
-  wtimeout(stdscr, block ? -1 : 0);
-  wint_t ch;
-  int r = wget_wch(stdscr, &ch);
-  if (r == ERR) return;
-  if (r == KEY_CODE_YES)
-    TakeKeyCode(int(ch));
-  else
-    TakeChar(ch);
+  switch (keys_.Fetch(block)) {
+    case TerminalKeys::kResized:
+      CheckSize();
+      break;
+    case TerminalKeys::kLost:
+      TerminalLost();
+    default:
+      break;
+  }
 }
 
 uint8_t TerminalConsole::ReadKey() {
-  while (queue_len_ == 0) FetchKeys(true);
-  uint8_t b = queue_[0];
-  memmove(queue_, queue_ + 1, size_t(--queue_len_));
-  return b;
+  while (keys_.Empty()) FetchKeys(true);
+  return keys_.Pop(last_pasted_);
 }
 
 bool TerminalConsole::KeyPressed() {
-  if (queue_len_ == 0) FetchKeys(false);
-  return queue_len_ != 0;
+  if (keys_.Empty()) FetchKeys(false);
+  return !keys_.Empty();
+}
+
+// The end of the input or a read error: the terminal has gone (closed
+// window, hang-up with SIGHUP ignored). Waiting on would spin for ever.
+void TerminalConsole::TerminalLost() {
+  g_dump_screen = false;
+  fprintf(stderr, "zem: Das Terminal ist nicht mehr erreichbar.\n");
+  Halt(2);
 }
 
 // ---- Terminal size ---------------------------------------------------------
 
 // After a resize: a terminal below 80 x 25 shows only the request to make
-// it larger (output goes on into the cells, keys other than Ctrl+C are
-// dropped); once it is large enough again the screen is drawn anew.
+// it larger (output goes on into the cells, keys are dropped; Ctrl+C ends
+// the program as always); once it is large enough again the screen is
+// drawn anew.
 void TerminalConsole::CheckSize() {
   if (COLS < kColumns || LINES < kRows) {
     too_small_ = true;
@@ -721,10 +484,10 @@ void TerminalConsole::ShowTooSmall() {
     do {
       wtimeout(stdscr, -1);
       r = wget_wch(stdscr, &ch);
-      if (r == OK && ch == 3) {
-        g_dump_screen = false;
-        Halt(2);
-      }
+      struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+      if (r == ERR && poll(&input, 1, 0) > 0 &&
+          (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        TerminalLost();
     } while (!(r == KEY_CODE_YES && ch == KEY_RESIZE));
     if (COLS >= kColumns && LINES >= kRows) break;
   }
@@ -734,12 +497,6 @@ void TerminalConsole::ShowTooSmall() {
 // ---- Start and end ---------------------------------------------------------
 
 void TerminalConsole::Start() {
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kColumns; ++x) {
-      cells_[y][x][0] = ' ';
-      cells_[y][x][1] = kStartAttr;
-    }
-
   setlocale(LC_ALL, "");
   if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
     setlocale(LC_CTYPE, "C.UTF-8");
@@ -754,18 +511,27 @@ void TerminalConsole::Start() {
     FailStart(text);
   }
 
+  const char* term = getenv("TERM");
+  // A terminal that cannot place the cursor (TERM=dumb) would show one
+  // garbled line.
+  int setup_error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK) {
+    bool addressable = HasCap("cup");
+    del_curterm(cur_term);
+    if (!addressable) {
+      snprintf(text, sizeof text,
+               "Das Terminal \"%s\" kann den Cursor nicht setzen.",
+               term ? term : "");
+      FailStart(text);
+    }
+  }
+
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
   // Our handlers go in first, so that curses leaves these signals to us.
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnFatalSignal;
-  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+  InstallSignalHandlers();
 
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = getenv("TERM");
     snprintf(text, sizeof text, "Das Terminal \"%s\" ist unbekannt.",
              term ? term : "");
     FailStart(text);
@@ -789,13 +555,29 @@ void TerminalConsole::Start() {
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
   SetupColours();
-  BindKeys();
+  keys_.BindKeys();
+  // Raw, but Ctrl+C, Ctrl+\ and Ctrl+Z act as in the shell: the terminal
+  // sends their signals also while the program is busy.
+  if (g_have_termios && tcgetattr(STDIN_FILENO, &g_prog_termios) == 0) {
+    g_prog_termios.c_lflag |= ISIG;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_prog_termios);
+    def_prog_mode();
+  }
 
   g_has_alt_screen = HasCap("smcup");
-  AddResetCap("sgr0");
-  AddResetCap("cnorm");
-  AddResetCap("rmkx");
-  AddResetCap("rmcup");
+  const size_t leave = sizeof g_leave_seq, enter = sizeof g_enter_seq;
+  AddSeq(g_leave_seq, g_leave_len, leave, kPasteOff, true);
+  AddSeq(g_leave_seq, g_leave_len, leave, "sgr0");
+  AddSeq(g_leave_seq, g_leave_len, leave, "cnorm");
+  AddSeq(g_leave_seq, g_leave_len, leave, "rmkx");
+  AddSeq(g_leave_seq, g_leave_len, leave, "rmcup");
+  AddSeq(g_enter_seq, g_enter_len, enter, "smcup");
+  AddSeq(g_enter_seq, g_enter_len, enter, "smkx");
+  AddSeq(g_enter_seq, g_enter_len, enter, kPasteOn, true);
+  // Pasted text comes between marks, so that it can go into the field
+  // alone.
+  fflush(stdout);
+  WriteRaw(kPasteOn, sizeof kPasteOn - 1);
 
   werase(stdscr);
   RedrawAll();
@@ -805,6 +587,7 @@ void TerminalConsole::Start() {
 void TerminalConsole::Shutdown() {
   if (!g_active) return;
   g_active = false;
+  WriteRaw(kPasteOff, sizeof kPasteOff - 1);
   endwin();
   // With an alternate screen the terminal shows again what stood there
   // before; the program's last screen is printed below it, as it would stay
@@ -814,17 +597,20 @@ void TerminalConsole::Shutdown() {
     return;
   }
   int last = 0;
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < kColumns; ++x)
-      if (cells_[y][x][0] != ' ' && cells_[y][x][0] != 0) last = y + 1;
-  for (int y = 0; y < last; ++y) {
+  auto blank = [this](int x, int y) {
+    uint8_t c = screen_.Char(uint8_t(x), uint8_t(y));
+    return c == ' ' || c == 0;
+  };
+  for (int y = 1; y <= kRows; ++y)
+    for (int x = 1; x <= kColumns; ++x)
+      if (!blank(x, y)) last = y;
+  for (int y = 1; y <= last; ++y) {
     int end = kColumns;
-    while (end > 0 && (cells_[y][end - 1][0] == ' ' || cells_[y][end - 1][0] == 0))
-      --end;
+    while (end > 0 && blank(end, y)) --end;
     char line[kColumns * 3 + 2];
     int n = 0;
-    for (int x = 0; x < end; ++x) {
-      uint16_t u = kCp437ToUnicode[cells_[y][x][0]];
+    for (int x = 1; x <= end; ++x) {
+      uint16_t u = kCp437ToUnicode[screen_.Char(uint8_t(x), uint8_t(y))];
       if (u < 0x80) {
         line[n++] = char(u);
       } else if (u < 0x800) {

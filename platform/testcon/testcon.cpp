@@ -59,7 +59,7 @@ std::string Utf8ToCp437(const std::string& text) {
   return out;
 }
 
-TestConsole::TestConsole() { Fill(' ', 0x07); SetTime(12, 0, 0, 0); }
+TestConsole::TestConsole() { SetTime(12, 0, 0, 0); }
 
 TestConsole::~TestConsole() {
   // Only when no other console has been installed since.
@@ -71,101 +71,14 @@ void TestConsole::Install() {
   installed_ = true;
 }
 
-void TestConsole::SetTextWindow(uint8_t left, uint8_t top, uint8_t right,
-                                uint8_t bottom) {
-  if (left < 1 || right > kColumns || left > right) return;
-  if (top < 1 || bottom > kRows || top > bottom) return;
-  left_ = left;
-  top_ = top;
-  right_ = right;
-  bottom_ = bottom;
-  cx_ = left;
-  cy_ = top;
-}
-
-void TestConsole::GotoXY(uint8_t column, uint8_t row) {
-  if (column < 1 || column > right_ - left_ + 1) return;
-  if (row < 1 || row > bottom_ - top_ + 1) return;
-  cx_ = left_ + column - 1;
-  cy_ = top_ + row - 1;
-}
-
-uint8_t TestConsole::WhereX() { return uint8_t(cx_ - left_ + 1); }
-uint8_t TestConsole::WhereY() { return uint8_t(cy_ - top_ + 1); }
-
-void TestConsole::ScrollUp() {
-  for (int r = top_; r < bottom_; ++r)
-    for (int c = left_; c <= right_; ++c) {
-      cells_[Index(c, r)] = cells_[Index(c, r + 1)];
-      cells_[Index(c, r) + 1] = cells_[Index(c, r + 1) + 1];
-    }
-  for (int c = left_; c <= right_; ++c) {
-    cells_[Index(c, bottom_)] = ' ';
-    cells_[Index(c, bottom_) + 1] = attr_;
-  }
-}
-
-void TestConsole::NextRow() {
-  if (cy_ == bottom_)
-    ScrollUp();
-  else
-    ++cy_;
-}
-
-void TestConsole::WriteChar(uint8_t c) {
-  switch (c) {
-    case 7:
-      Sounds.push_back({SoundEvent::kBell, 0});
-      return;
-    case 8:
-      if (cx_ > left_) --cx_;
-      return;
-    case 10:
-      NextRow();
-      return;
-    case 13:
-      cx_ = left_;
-      return;
-    default:
-      break;
-  }
-  cells_[Index(cx_, cy_)] = c;
-  cells_[Index(cx_, cy_) + 1] = attr_;
-  if (++cx_ > right_) {
-    cx_ = left_;
-    NextRow();
-  }
-}
-
-void TestConsole::LineEnd() {
-  cx_ = left_;
-  NextRow();
-}
-
-void TestConsole::ClearWindow() {
-  for (int r = top_; r <= bottom_; ++r)
-    for (int c = left_; c <= right_; ++c) {
-      cells_[Index(c, r)] = ' ';
-      cells_[Index(c, r) + 1] = attr_;
-    }
-  cx_ = left_;
-  cy_ = top_;
-}
-
-void TestConsole::ClearToEndOfRow() {
-  for (int c = cx_; c <= right_; ++c) {
-    cells_[Index(c, cy_)] = ' ';
-    cells_[Index(c, cy_) + 1] = attr_;
-  }
-}
-
 uint8_t TestConsole::ReadKey() {
   if (SnapshotAtKeys) KeySnapshots.push_back(Snapshot());
   if (keys_.empty()) throw KeyScriptExhausted();
   idle_polls_ = 0;
-  uint8_t c = keys_.front();
+  uint16_t k = keys_.front();
   keys_.pop_front();
-  return c;
+  last_pasted_ = (k & kPasted) != 0;
+  return uint8_t(k);
 }
 
 bool TestConsole::KeyPressed() {
@@ -202,24 +115,6 @@ void TestConsole::SetTime(uint8_t hours, uint8_t minutes, uint8_t seconds,
   clock_ = ((uint32_t(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths;
 }
 
-void TestConsole::ReadScreen(FarPtr image) {
-  FarWrite(image, cells_, sizeof cells_);
-}
-
-void TestConsole::WriteScreen(FarPtr image) {
-  FarRead(cells_, image, sizeof cells_);
-}
-
-void TestConsole::GetCursorShape(uint8_t& start, uint8_t& end) {
-  start = shape_start_;
-  end = shape_end_;
-}
-
-void TestConsole::SetCursorShape(uint8_t start, uint8_t end) {
-  shape_start_ = start;
-  shape_end_ = end;
-}
-
 std::string ScreenCells::RowText(int row, int column, int count) const {
   std::string s;
   for (int c = column; c < column + count && c <= 80; ++c)
@@ -241,7 +136,7 @@ std::string ScreenCells::Dump() const {
 
 ScreenCells TestConsole::Snapshot() const {
   ScreenCells s;
-  memcpy(s.Cells, cells_, sizeof cells_);
+  memcpy(s.Cells, screen_.Cells(), sizeof s.Cells);
   return s;
 }
 
@@ -251,17 +146,8 @@ std::string TestConsole::RowText(int row, int column, int count) const {
 
 void TestConsole::Put(int column, int row, const std::string& text,
                       uint8_t attr) {
-  for (size_t i = 0; i < text.size() && column + int(i) <= kColumns; ++i) {
-    cells_[Index(column + int(i), row)] = uint8_t(text[i]);
-    cells_[Index(column + int(i), row) + 1] = attr;
-  }
-}
-
-void TestConsole::Fill(uint8_t c, uint8_t attr) {
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    cells_[2 * i] = c;
-    cells_[2 * i + 1] = attr;
-  }
+  for (size_t i = 0; i < text.size() && column + int(i) <= kColumns; ++i)
+    screen_.Set(uint8_t(column + int(i)), uint8_t(row), uint8_t(text[i]), attr);
 }
 
 std::string TestConsole::Dump() const { return Snapshot().Dump(); }
@@ -272,6 +158,10 @@ void TestConsole::PushKeys(std::initializer_list<uint8_t> codes) {
 
 void TestConsole::PushText(const std::string& text) {
   for (unsigned char c : text) keys_.push_back(c);
+}
+
+void TestConsole::PushPaste(const std::string& text) {
+  for (unsigned char c : text) keys_.push_back(uint16_t(kPasted | c));
 }
 
 void TestConsole::PushSpecial(uint8_t scan_code) {

@@ -1,6 +1,6 @@
-// In-memory console for host tests: 80 x 25 cells with attributes, the
-// window model of the DOS console, a cursor with its shape, a script of
-// keys, a record of tones and waits, a settable clock and equipment word.
+// In-memory console for host tests: the cell screen with its window model,
+// a cursor with its shape, a script of keys, a record of tones and waits, a
+// settable clock and equipment word.
 //
 // When the key script runs out, ReadKey throws KeyScriptExhausted, so a test
 // that expects more input than it scripted fails instead of hanging.
@@ -12,7 +12,7 @@
 #include <deque>
 #include <vector>
 #include <initializer_list>
-#include "ui/console.h"
+#include "platform/cellconsole.h"
 
 namespace zem {
 namespace testcon {
@@ -55,7 +55,7 @@ struct ScreenCells {
   std::string Dump() const;  // UTF-8 lines
 };
 
-class TestConsole : public ConsoleLayer {
+class TestConsole : public CellConsole {
  public:
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
@@ -71,46 +71,33 @@ class TestConsole : public ConsoleLayer {
   // it unless another console was installed meanwhile.
   void Install();
 
-  // ---- ConsoleLayer ----
-  void SetTextWindow(uint8_t left, uint8_t top, uint8_t right,
-                     uint8_t bottom) override;
-  void GotoXY(uint8_t column, uint8_t row) override;
-  uint8_t WhereX() override;
-  uint8_t WhereY() override;
-  void WriteChar(uint8_t c) override;
-  void LineEnd() override;
-  void ClearWindow() override;
-  void ClearToEndOfRow() override;
-  uint8_t TextAttr() override { return attr_; }
-  void SetTextAttr(uint8_t attr) override { attr_ = attr; }
-  void RestoreStartAttr() override { attr_ = start_attr_; }
+  // ---- ConsoleLayer (the window and text operations are CellConsole's) ----
   uint8_t ReadKey() override;
   bool KeyPressed() override;
+  bool KeyWasPasted() override { return last_pasted_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override;
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override;
-  void ReadScreen(FarPtr image) override;
-  void WriteScreen(FarPtr image) override;
-  void GetCursorShape(uint8_t& start, uint8_t& end) override;
-  void SetCursorShape(uint8_t start, uint8_t end) override;
   uint16_t EquipmentWord() override { return equipment_; }
 
   // ---- Cells (absolute, 1-based) ----
-  uint8_t Char(int column, int row) const { return cells_[Index(column, row)]; }
+  uint8_t Char(int column, int row) const {
+    return screen_.Char(uint8_t(column), uint8_t(row));
+  }
   uint8_t Attr(int column, int row) const {
-    return cells_[Index(column, row) + 1];
+    return screen_.CellAttr(uint8_t(column), uint8_t(row));
   }
   // The characters of one row (80 bytes, CP437), or of a part of it.
   std::string RowText(int row, int column = 1, int count = kColumns) const;
   // Places text directly (no window, no cursor move).
   void Put(int column, int row, const std::string& text, uint8_t attr);
   // Fills the whole screen with one character and attribute.
-  void Fill(uint8_t c, uint8_t attr);
+  void Fill(uint8_t c, uint8_t attr) { screen_.Fill(c, attr); }
   // The whole screen as UTF-8 lines, for failure messages.
   std::string Dump() const;
-  const uint8_t* Cells() const { return cells_; }
+  const uint8_t* Cells() const { return screen_.Cells(); }
   ScreenCells Snapshot() const;
   // With SnapshotAtKeys set, every ReadKey first stores the screen as it
   // is when the program waits for that key (also when the script is empty).
@@ -118,19 +105,21 @@ class TestConsole : public ConsoleLayer {
   std::vector<ScreenCells> KeySnapshots;
 
   // ---- Window and cursor ----
-  uint8_t WindowLeft() const { return left_; }
-  uint8_t WindowTop() const { return top_; }
-  uint8_t WindowRight() const { return right_; }
-  uint8_t WindowBottom() const { return bottom_; }
-  int CursorColumn() const { return cx_; }  // absolute
-  int CursorRow() const { return cy_; }
+  uint8_t WindowLeft() const { return screen_.Left(); }
+  uint8_t WindowTop() const { return screen_.Top(); }
+  uint8_t WindowRight() const { return screen_.Right(); }
+  uint8_t WindowBottom() const { return screen_.Bottom(); }
+  int CursorColumn() const { return screen_.CursorX(); }  // absolute
+  int CursorRow() const { return screen_.CursorY(); }
   uint8_t CursorStart() const { return shape_start_; }
   uint8_t CursorEnd() const { return shape_end_; }
-  bool CursorHidden() const { return (shape_start_ & 0x20) != 0; }
   void SetStartAttr(uint8_t attr) { start_attr_ = attr; }
 
   // ---- Keys ----
   void PushKey(uint8_t c) { keys_.push_back(c); }
+  // Text as a terminal's bracketed paste delivers it: each byte a key that
+  // KeyWasPasted marks.
+  void PushPaste(const std::string& text);
   void PushKeys(std::initializer_list<uint8_t> codes);
   void PushText(const std::string& text);  // each byte one key
   void PushSpecial(uint8_t scan_code);     // 0, then the scan code
@@ -153,21 +142,13 @@ class TestConsole : public ConsoleLayer {
   }
 
  private:
-  static int Index(int column, int row) {
-    return ((row - 1) * kColumns + (column - 1)) * 2;
-  }
-  void ScrollUp();
-  void NextRow();
+  void Bell() override { Sounds.push_back({SoundEvent::kBell, 0}); }
 
-  uint8_t cells_[kColumns * kRows * 2];
-  uint8_t left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
-  int cx_ = 1, cy_ = 1;
-  uint8_t attr_ = 0x07;
-  uint8_t start_attr_ = 0x07;
-  uint8_t shape_start_ = 6, shape_end_ = 7;
   uint16_t equipment_ = kColourEquipment;
   uint32_t clock_ = 0;  // hundredths since midnight
-  std::deque<uint8_t> keys_;
+  std::deque<uint16_t> keys_;  // the byte, kPasted for a pasted one
+  static constexpr uint16_t kPasted = 0x100;
+  bool last_pasted_ = false;
   int idle_polls_ = 0;
   bool installed_ = false;
 };

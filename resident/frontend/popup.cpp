@@ -1,8 +1,8 @@
 #include "resident/frontend/popup.h"
 
-#include "core/lookup.h"
-#include "resident/frontend/popupscreen.h"
-#include "standalone/cycle.h"
+#include "lookup/cycle.h"
+#include "lookup/state.h"
+#include "platform/dos/popupscreen.h"
 #include "ui/toolkit.h"
 
 namespace zem {
@@ -10,27 +10,6 @@ namespace zem {
 FarPtr ScreenSaveBuffer = 0;
 
 namespace {
-
-// F2 edits the path in the input window itself; whatever key ends that
-// field, its text becomes the path, and the prompt simply comes again.
-void AskPathInField() {
-  KeyCode ignored = 0;
-  ShortString<79> path =
-      EditField(3, 1, 40, kFieldText, true, true, true, " Datei    : ",
-                Lookup.DictionaryPath, "", ignored);
-  Lookup.DictionaryPath.Assign(path);
-}
-
-const CycleProfile ResidentProfile = {
-    " [ ZEM TSR 5.0a ] ",
-    "[ Hinweise/Information ]",
-    40,
-    true,
-    false,
-    AskPathInField,
-    false,
-    "                   Haus/     : Findet garantiert den dt. Einzelbegriff Haus",
-};
 
 void Tone(uint16_t hertz, uint16_t milliseconds) {
   ConsoleLayer& con = Console();
@@ -55,7 +34,6 @@ void PopupLookup() {
   // The first pop-up would otherwise draw the status line in the banner
   // window's colours left over from installation.
   ApplyColours();
-  Profile = &ResidentProfile;
   LookupCycle();
   ShowCursor();
   SetColours(15, 0, true);

@@ -1,9 +1,13 @@
 // zemtsr, the resident edition: command line, start-up checks, going
 // resident.
 #include "core/config.h"
-#include "core/search.h"
+#include "lookup/boxtext.h"
+#include "lookup/layout.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
 #include "resident/frontend/popup.h"
-#include "resident/frontend/popupscreen.h"
+#include "platform/dos/popupscreen.h"
+#include "resident/frontend/profile.h"
 #include "resident/manager/manager.h"
 #include "ui/toolkit.h"
 
@@ -12,11 +16,6 @@ namespace zem {
 namespace {
 
 const char kModuleName[] = "ZEMTSR1.0";
-
-#define BOX_H4 "\xCD\xCD\xCD\xCD"
-#define BOX_H20 BOX_H4 BOX_H4 BOX_H4 BOX_H4 BOX_H4
-#define BOX_H44 BOX_H20 BOX_H20 BOX_H4
-#define BOX_H52 BOX_H20 BOX_H20 BOX_H4 BOX_H4 BOX_H4
 
 void Write(StrRef text) { Console().WriteText(text.Ptr, text.Len); }
 
@@ -33,10 +32,10 @@ void RemoveInstalledCopy() {
   FarPtr record = FindModule(kModuleName);
   if (record == 0) {
     static const char* const kNotLoaded[] = {
-        "\xC9" BOX_H44 "\xBB",
+        BOX_TL BOX_H44 BOX_TR,
         "\xBA  Das ZEM TSR W\x94rterbuch ist nicht geladen  \xBA",
         "\xBA   ein Entfernen ist somit nicht m\x94glich!   \xBA",
-        "\xC8" BOX_H44 "\xBC",
+        BOX_BL BOX_H44 BOX_BR,
     };
     WriteLines(kNotLoaded, 4);
     Halt(0);
@@ -69,17 +68,19 @@ void HandleCommandLine() {
 void RefuseIfInstalled() {
   if (!IsModuleInstalled(kModuleName)) return;
   static const char* const kInstalled[] = {
-      "\xC9" BOX_H52 "\xBB",
+      BOX_TL BOX_H52 BOX_TR,
       "\xBA  Das ZEM TSR W\x94rterbuch ist schon installiert !!   \xBA",
-      "\xC8" BOX_H52 "\xBC",
+      BOX_BL BOX_H52 BOX_BR,
   };
   WriteLines(kInstalled, 3);
   Halt(0);
 }
 
 void PrepareResident() {
-  ConfigEdition = Edition::Resident;
-  ReadConfiguration();
+  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
+    ShowMissingConfiguration();
+    Halt(0);
+  }
   if (!TextModeActive) {
     ConsoleLayer& con = Console();
     con.Tone(220);
@@ -101,11 +102,11 @@ void PrepareResident() {
 }
 
 void ShowResidentBanner() {
-  WindowSpec banner = {4, 1, 1, 40, 11, kFrameKindDouble, 14, 1,
+  WindowSpec banner = {BannerWindowNumber, 1, 1, 40, 11, kFrameKindDouble, 14, 1,
                        "[ ZEM TSR 5.0a Online-W\x94rterbuch ]",
                        "[ Aktivierung mit <ALT+TAB> ]"};
   OpenWindow(banner);
-  SelectWindow(4, false);
+  SelectWindow(BannerWindowNumber, false);
   static const char* const kMaker[] = {
       "ZEM Online-W\x94rterbuch",
       "Englisch - Deutsch",
@@ -116,7 +117,7 @@ void ShowResidentBanner() {
   for (uint8_t i = 0; i < 5; ++i)
     WriteCentred(2, 38, uint8_t(2 + i), kMaker[i], false, false);
   WriteCentred(2, 38, 8, "ZEM TSR ist jetzt resident !", false, false);
-  LeaveWindow(4);
+  LeaveWindow(BannerWindowNumber);
   FullScreenWindow();
   Console().GotoXY(1, 12);
 }
@@ -126,7 +127,7 @@ void StartResident() {
   RefuseIfInstalled();
   PrepareResident();
   ShowResidentBanner();
-  StayResident(ProgramParagraphs(), 0, "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$",
+  StayResident(ProgramParagraphs(), 0, kSwapFileName, kSwapTempName,
                true);
   WriteLine("Fehler !! ZEM wurde nicht resident");
 }
@@ -141,7 +142,7 @@ void ProgramMain() {
   CursorStart();
   ProbeVideo();
   SearchStart();
-  HitFileBoxPadded = true;
+  UseProfile(ResidentProfile);
   ManagerStart();
   StartResident();
   Halt(0);

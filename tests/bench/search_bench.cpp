@@ -27,8 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "core/lookup.h"
-#include "core/search.h"
+#include "core/match.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
 #include "platform/posix/runtime.h"
 #include "platform/testcon/testcon.h"
 #include "tools/dictconv.h"

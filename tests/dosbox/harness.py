@@ -61,10 +61,11 @@ def host_path(name):
 
 
 def require_programs(testcase, *names):
-    """Skip the running test unless every build/dos/NAME exists."""
+    """Fail the running test unless every build/dos/NAME exists: a program
+    the build should have made and did not is a fault, not a reason to skip."""
     missing = [n for n in names if not os.path.isfile(dos_path(n))]
     if missing:
-        testcase.skipTest("not built: " + ", ".join(missing))
+        testcase.fail("not built: " + ", ".join(missing))
 
 
 # The screen glyphs of the control codes 01h-1Fh and 7Fh (Python's cp437
@@ -479,7 +480,7 @@ class DosBox:
         """Copy build/dos/NAME (or src) into C:."""
         src = src or dos_path(name)
         if not os.path.isfile(src):
-            raise unittest.SkipTest("not built: " + src)
+            raise AssertionError("not built: " + src)
         shutil.copyfile(src, self.path(as_name or name))
 
     # ---- starting

@@ -1,7 +1,10 @@
 #include <sys/stat.h>
 
 #include "core/config.h"
-#include "core/lookup.h"
+#include "lookup/profile.h"
+#include "lookup/state.h"
+#include "resident/frontend/profile.h"
+#include "standalone/profile.h"
 #include "platform/testcon/testcon.h"
 #include "tests/unit/screen_expect.h"
 #include "tests/unit/test_support.h"
@@ -11,7 +14,6 @@ namespace {
 
 using testcon::ScreenRegion;
 using testcon::TestConsole;
-using testing_support::ProgramEnded;
 using testing_support::ScratchDirTest;
 
 class ConfigTest : public ScratchDirTest {
@@ -25,15 +27,14 @@ class ConfigTest : public ScratchDirTest {
     return std::string(Lookup.DefaultDictionaryPath.Text,
                        Lookup.DefaultDictionaryPath.Len);
   }
-  // Runs ReadConfiguration expecting the program end with exit code 0.
-  void ExpectMissingMessage() {
-    try {
-      ReadConfiguration();
-      FAIL() << "ReadConfiguration returned without ZEM.CFG";
-    } catch (const ProgramEnded& e) {
-      EXPECT_EQ(e.Code, 0);
-      EXPECT_FALSE(e.RunError);
-    }
+  Status Read() { return ReadConfiguration(Lookup.DefaultDictionaryPath); }
+  // Reads ZEM.CFG as the front ends do at start, expecting the failure
+  // and the front end's message; the programs then end with exit code 0
+  // (checked on the real programs in the DOSBox and terminal tests).
+  void ExpectMissingMessage(const LookupProfile& profile) {
+    UseProfile(profile);
+    EXPECT_NE(Read(), 0) << "ZEM.CFG was read";
+    ShowMissingConfiguration();
   }
   TestConsole con_;
 };
@@ -54,7 +55,7 @@ TEST_F(ConfigTest, FirstLineIsTheDictionaryPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile("ZEM.CFG", c.Bytes);
-    ReadConfiguration();
+    EXPECT_EQ(Read(), 0);
     EXPECT_EQ(Path(), c.Path);
   }
 }
@@ -62,8 +63,7 @@ TEST_F(ConfigTest, FirstLineIsTheDictionaryPath) {
 TEST_F(ConfigTest, MissingFileShowsTheStandaloneMessage) {
   con_.Fill('#', 0x1E);
   con_.SetTextAttr(0x0F);
-  ConfigEdition = Edition::Standalone;
-  ExpectMissingMessage();
+  ExpectMissingMessage(StandaloneProfile);
   EXPECT_TRUE(testcon::ScreenMatches(con_, ScreenRegion{1, 1, {
       "╔═══════════════════════════════════════════════════╗                           ",
       "║ Die Datei ZEM.CFG konnte nicht gefunden werden !! ║                           ",
@@ -78,10 +78,8 @@ TEST_F(ConfigTest, MissingFileShowsTheStandaloneMessage) {
 }
 
 TEST_F(ConfigTest, MissingFileShowsTheResidentMessage) {
-  ConfigEdition = Edition::Resident;
   mkdir("ZEM.CFG", 0755);  // a directory cannot be read as the file
-  ExpectMissingMessage();
-  ConfigEdition = Edition::Standalone;
+  ExpectMissingMessage(ResidentProfile);
   EXPECT_TRUE(testcon::ScreenMatches(con_, ScreenRegion{1, 1, {
       "╔════════════════════════════════════════════════════╗ ",
       "║  Die Datei ZEM.CFG konnte nicht gefunden und somit ║ ",
@@ -94,7 +92,8 @@ TEST_F(ConfigTest, MissingFileShowsTheResidentMessage) {
 TEST_F(ConfigTest, FileIsLookedUpInTheCurrentDirectoryOnly) {
   mkdir("sub", 0755);
   WriteFile("sub/ZEM.CFG", "X\r\n");
-  ExpectMissingMessage();
+  EXPECT_NE(Read(), 0);
+  EXPECT_EQ(Path(), "old");
 }
 
 }  // namespace

@@ -154,9 +154,10 @@ TEST_F(LineReaderTest, ReadCharSeekAndGetPos) {
 
 TEST_F(LineReaderTest, CloseNeverClosesStandardHandles) {
   uint8_t buf[8];
+  WriteFile("f", "x\r\n");
   LineReader r;
   r.Init();
-  ASSERT_EQ(r.Open(StrRef("/dev/null"), 8, buf), 0);
+  ASSERT_EQ(r.Open(StrRef("f"), 8, buf), 0);
   uint16_t real = r.Handle;
   EXPECT_GT(real, 4);
   r.Handle = 1;  // as if the file were standard output

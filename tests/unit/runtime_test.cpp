@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "platform/heap.h"
@@ -67,12 +70,16 @@ TEST_F(RuntimeTest, TextFileWriteFailureIsARunTimeError) {
   TextFile f;
   ASSERT_EQ(f.Rewrite("/dev/full"), 0);
   f.WriteLine("hit", 3);
+  testing::internal::CaptureStdout();
   try {
     f.Close();
+    testing::internal::GetCapturedStdout();
     FAIL() << "close on a full disk returned";
   } catch (const ProgramEnded& e) {
+    const std::string report = testing::internal::GetCapturedStdout();
     EXPECT_EQ(e.Code, 101);
     EXPECT_TRUE(e.RunError);
+    EXPECT_EQ(report.rfind("Runtime error 101 at ", 0), 0u) << report;
   }
 }
 
@@ -93,6 +100,51 @@ TEST_F(RuntimeTest, TextFileRoundTripAndOpenErrors) {
   EXPECT_EQ(f.Reset("missing"), 2);
   EXPECT_EQ(f.Rewrite("no/such/dir/x"), 3);
   EXPECT_FALSE(f.IsOpen());
+}
+
+// The handles (file descriptors) open in this process, up to 63.
+std::vector<int> OpenHandles() {
+  std::vector<int> open;
+  for (int fd = 0; fd < 64; ++fd)
+    if (fcntl(fd, F_GETFD) != -1) open.push_back(fd);
+  return open;
+}
+
+TEST_F(RuntimeTest, TextFileCloseClosesOnlyItsOwnHandle) {
+  // Handles 0-4 are DOS's standard handles (3 AUX, 4 PRN); make sure all
+  // five are open, so that closing one of them would show.
+  std::vector<int> borrowed;
+  for (int fd = 0; fd <= 4; ++fd)
+    if (fcntl(fd, F_GETFD) == -1) {
+      int null = open("/dev/null", O_RDWR);
+      ASSERT_GE(null, 0);
+      if (null != fd) {
+        ASSERT_EQ(dup2(null, fd), fd);
+        close(null);
+      }
+      borrowed.push_back(fd);
+    }
+  const std::vector<int> before = OpenHandles();
+  WriteFile("in.txt", "Zeile\r\n");
+  struct Case {
+    const char* What;
+    bool Output;
+    const char* Name;
+  } const kCases[] = {
+      {"file written", true, "out.txt"},
+      {"file read", false, "in.txt"},
+      {"standard output", true, ""},
+      {"standard input", false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.What);
+    TextFile f;
+    ASSERT_EQ(c.Output ? f.Rewrite(c.Name) : f.Reset(c.Name), 0);
+    EXPECT_EQ(OpenHandles().size(), before.size() + (c.Name[0] ? 1 : 0));
+    f.Close();
+    EXPECT_EQ(OpenHandles(), before);
+  }
+  for (int fd : borrowed) close(fd);
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 // pauses, hits into the hit file, the messages of the info window, the
 // failures, and the bulk skipping of lines checked against a plain
 // line-by-line pass.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/lookup.h"
+#include "core/match.h"
+#include "core/scan.h"
 #include "core/search.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
+#include "standalone/profile.h"
 #include "tests/unit/ui_toolkit_fixture.h"
 
 namespace zem {
@@ -44,6 +50,7 @@ class SearchTest : public uitest::ToolkitTest {
                           "[ Hinweise / Informationen ]", ""});
     LookupReader.Init();
     Lookup = LookupState();
+    UseProfile(StandaloneProfile);
     con.SnapshotAtKeys = true;
   }
   void TearDown() override {
@@ -95,6 +102,58 @@ TEST_F(SearchTest, FortyThreeHitsOnScreenWithTwoPauses) {
   last.push_back("");
   EXPECT_EQ(Output(con), last);
   EXPECT_EQ(Info(), std::string(39, ' ') + "43 Begriffe wurden durchsucht.");
+}
+
+// The output window's 16 rows of 78 columns as one text.
+template <class Screen>
+std::string WindowText(const Screen& s) {
+  std::string text;
+  for (int r = 5; r <= 20; ++r) text += s.RowText(r, 2, 78);
+  return text;
+}
+
+TEST_F(SearchTest, EveryHitIsSeenAlsoWhenHitsTakeTwoRows) {
+  // A hit longer than 78 characters takes two rows, one of exactly 78 is
+  // followed by an empty row (the console goes on to the next row after
+  // the last column). Every hit must stand whole in the window at a pause
+  // or at the end of the pass; hits of one row pause after 14 and 28.
+  auto hit = [](int i, size_t length) {
+    std::string h = "h" + std::to_string(100 + i) + "=";
+    return h + std::string(length - h.size(), char('a' + i % 26));
+  };
+  const struct {
+    const char* Name;
+    size_t Long, Short;  // lengths of the odd and of the even hits
+    size_t Pauses;
+  } cases[] = {
+      {"all of 80", 80, 80, 6},
+      {"80 and 20", 80, 20, 4},
+      {"all of 78", 78, 78, 6},
+      {"all of 77", 77, 77, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 50; ++i) lines.push_back(hit(i, i % 2 ? c.Long : c.Short));
+    WriteFile("dict.txt", Lines(lines));
+    con.KeySnapshots.clear();
+    con.PushText(std::string(20, ' '));
+    SelectWindow(2, true);
+    Run("h", true, false);
+    EXPECT_EQ(con.KeySnapshots.size(), c.Pauses);
+    std::vector<std::string> screens;
+    for (const auto& snap : con.KeySnapshots) screens.push_back(WindowText(snap));
+    screens.push_back(WindowText(con));
+    for (int i = 1; i <= 43; ++i) {
+      const std::string& h = lines[size_t(i - 1)];
+      bool seen = false;
+      for (const std::string& text : screens)
+        for (size_t at = 0; at + h.size() <= text.size() && !seen; at += 78)
+          seen = text.compare(at, h.size(), h) == 0;
+      EXPECT_TRUE(seen) << "hit " << i << " never stood whole in the window";
+    }
+    while (con.KeysLeft() > 0) con.ReadKey();
+  }
 }
 
 TEST_F(SearchTest, MatchModesAndTheEmptyWord) {
@@ -185,16 +244,39 @@ TEST_F(SearchTest, HitFileThatCannotBeCreatedEndsTheProgramWithTheBox) {
   EXPECT_EQ(LookupReader.BufferSize, 0) << "the dictionary stays open";
 }
 
+// Files written while it lives may not grow beyond limit bytes; a write
+// past it fails (EFBIG) as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = saved_;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_);
+  }
+
+ private:
+  struct rlimit saved_;
+  void (*old_)(int);
+};
+
 TEST_F(SearchTest, FailingWritesIntoTheHitFileEndInARunTimeError) {
-  // The hit file name leads to a device that is always full. With 43 hits
-  // the text file's buffer is written during the pass, with one hit only
-  // when the file is closed.
+  // The hit file cannot grow beyond 40 bytes, though the report of the
+  // run-time error still fits. With 43 hits the text file's buffer is
+  // written during the pass, with one hit only when the file is closed.
   for (int hits : {100, 1}) {
-    WriteFile("dict.txt", Lines(Numbered(hits, "Fehler")));
+    std::vector<std::string> lines = Numbered(hits, "Fehler");
+    for (std::string& l : lines) l += std::string(50, '-');
+    WriteFile("dict.txt", Lines(lines));
     unlink("Fehler");
-    ASSERT_EQ(symlink("/dev/full", "Fehler"), 0);
     ::testing::internal::CaptureStdout();
     try {
+      FileSizeLimit limit(40);
       Run("Fehler", true, true);
       ::testing::internal::GetCapturedStdout();
       FAIL() << "the write error went unnoticed with " << hits << " hits";
@@ -367,6 +449,57 @@ TEST_F(SearchTest, SkippingLinesChangesNoResult) {
           }
         }
   }
+  WideScan = wideScans.back();
+}
+
+// The engine alone: the hits it hands to its sink, and its count.
+struct CollectingSink : HitSink {
+  Status Opened = 99;
+  std::vector<std::string> Hits;
+  bool Begin(Status open_status) override {
+    Opened = open_status;
+    return true;
+  }
+  void Hit(StrRef line) override { Hits.emplace_back(line.Ptr, line.Len); }
+};
+
+TEST_F(SearchTest, CountSurvivesManyLinesPerVectorLane) {
+  // 1,200 lines of 16 bytes in one reader buffer: each byte lane of the
+  // vector sees a CR at every step, so a lane counter that is not emptied
+  // in time wraps round (to 176 lines for SSE2).
+  std::string text;
+  for (int i = 0; i < 1199; ++i) {
+    char line[17];
+    snprintf(line, sizeof line, "w%04d=Wort_xyz\r\n", i);
+    text += line;
+  }
+  text += "Ziel=target_xy\r\n";
+  ASSERT_EQ(text.size(), 1200u * 16);
+  ASSERT_LT(text.size(), ReaderBufferSize);
+  WriteFile("dict.txt", text);
+  std::vector<bool> wideScans = {false};
+  if (__builtin_cpu_supports("avx2")) wideScans.push_back(true);
+  const struct {
+    const char* Word;
+    bool Eng;
+    size_t Hits;
+  } cases[] = {
+      {"Zebra", true, 0}, {"Zebra", false, 0}, {"Ziel", true, 1}, {"target", false, 1},
+  };
+  std::vector<uint8_t> buffer(ReaderBufferSize);
+  for (bool wide : wideScans)
+    for (const auto& c : cases) {
+      WideScan = wide;
+      LineReader reader;
+      reader.Init();
+      CollectingSink sink;
+      SearchResult r = SearchDictionary({c.Word, c.Eng, "dict.txt", 0}, reader,
+                                        buffer.data(), ReaderBufferSize, sink);
+      EXPECT_EQ(r.Entries, 1200u) << c.Word << (wide ? " AVX2" : " SSE2");
+      EXPECT_EQ(sink.Hits.size(), c.Hits) << c.Word;
+      EXPECT_EQ(r.Hits, c.Hits);
+      EXPECT_EQ(r.EndStatus, -1);
+    }
   WideScan = wideScans.back();
 }
 

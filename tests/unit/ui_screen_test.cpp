@@ -261,6 +261,21 @@ TEST_F(ScreenTest, DrawFrameCaptionFit) {
   }
 }
 
+TEST_F(ScreenTest, DrawFrameLastCornerOfTheWindowWithoutScrollOrHeap) {
+  // Inside the resident pop-up no heap is free; the corner in the window's
+  // last cell must still be drawn, and the window must not scroll.
+  SetHeapEnd(HeapPtrSegment());
+  ASSERT_EQ(HeapLargestFree(), 0u);
+  con.Fill('x', 0x07);
+  SetColours(15, 1, false);
+  DrawFrame(77, 23, 80, 25, 205, false, "", "");
+  EXPECT_SCREEN(con, {77, 22, {"xxxx", "╔══╗", "║xx║", "╚══╝"}});
+  EXPECT_EQ(con.Attr(80, 25), 0x1F);
+  SetWindow(10, 5, 14, 8);
+  DrawFrame(1, 1, 5, 4, 196, false, "", "");
+  EXPECT_SCREEN(con, {10, 4, {"xxxxx", "┌───┐", "│xxx│", "│xxx│", "└───┘"}});
+}
+
 TEST_F(ScreenTest, DrawFrameNarrowAndClearing) {
   con.Fill('x', 0x07);
   SetWindow(1, 1, 6, 4);

@@ -36,6 +36,7 @@ class ToolkitTest : public testing_support::ScratchDirTest {
     ScratchDirTest::SetUp();
     con.Install();
     ToolkitStart();
+    SetFieldHelp(ShowFieldHelp);  // as zem offers it
   }
   void TearDown() override {
     WindowsStart();  // gives back the screen images of this test

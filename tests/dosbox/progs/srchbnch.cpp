@@ -7,8 +7,9 @@
 // the reader's fills: the cost of the DOS reads alone). With a fixed number of emulated cycles per
 // millisecond the ticks give the emulated instructions per dictionary byte.
 #include "tests/dosbox/progs/progtext.h"
-#include "core/lookup.h"
-#include "core/search.h"
+#include "core/match.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
 #include "platform/dos/dos.h"
 #include "platform/textfile.h"
 #include "ui/toolkit.h"

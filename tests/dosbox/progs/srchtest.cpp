@@ -4,7 +4,8 @@
 // SRCHTEST.OUT): size, word number, mode, then entries, hits and a checksum
 // of the hit lines of the plain reading, "|", the same of the skipping one.
 #include "tests/dosbox/progs/progtext.h"
-#include "core/search.h"
+#include "core/match.h"
+#include "core/scan.h"
 #include "platform/textfile.h"
 
 namespace zem {

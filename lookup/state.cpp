@@ -1,4 +1,4 @@
-#include "core/lookup.h"
+#include "lookup/state.h"
 
 namespace zem {
 LookupState Lookup;

@@ -1,8 +1,11 @@
-// Screen services of the pop-up: what the interrupted program's screen is,
-// saving and restoring rectangles of it straight in video memory (without
-// CGA snow), and the hardware cursor through the CRT controller.
+// Screen services of the resident pop-up: what the interrupted program's
+// screen is, saving and restoring rectangles of it straight in video memory
+// (without CGA snow), and the hardware cursor through the CRT controller and
+// the BIOS data area. The cursor shape is set through the BIOS console's
+// SetCursorShape (dosconsole.h).
 #pragma once
 #include <stdint.h>
+#include "platform/dos/dosconsole.h"
 #include "platform/platform.h"
 
 namespace zem {
@@ -25,7 +28,6 @@ void RestoreScreenRegion(uint8_t left, uint8_t top, uint8_t right,
 void ReadCursorPosition(uint8_t& column, uint8_t& row);  // 1-based
 uint8_t CursorStartLine();
 uint8_t CursorEndLine();
-void SetCursorShape(uint8_t start_line, uint8_t end_line);
 void SetCursorPosition(uint8_t column, uint8_t row);
 
 }  // namespace zem

@@ -1,36 +1,15 @@
-#include "standalone/cycle.h"
+#include "lookup/cycle.h"
 
-#include "core/lookup.h"
-#include "core/search.h"
+#include "lookup/layout.h"
+#include "lookup/profile.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
 #include "ui/toolkit.h"
 
 namespace zem {
 
 const char kMakerLine[] =
     "ZEM Online-W\x94rterbuch Englisch/Deutsch  -  vom ZEM-Projekt, 2026";
-
-namespace {
-// zem asks for the path in a window of its own.
-void AskPathInWindow() {
-  ShortString<79> path = AskFilePath(20, 6, 40, kFieldText,
-                                     "[ W\x94rterbuchpfad/Datei ]",
-                                     Lookup.DictionaryPath);
-  Lookup.DictionaryPath.Assign(path);
-}
-}  // namespace
-
-const CycleProfile StandaloneProfile = {
-    "[ ZEM TSR 5.0a ]",
-    "[ Hinweise / Informationen ]",
-    50,
-    false,
-    true,
-    AskPathInWindow,
-    true,
-    "                   Haus/     : Findet garantiert das dt. Einzelwort Haus  ",
-};
-
-const CycleProfile* Profile = nullptr;
 
 namespace {
 
@@ -50,11 +29,11 @@ void WriteLines(const char* const* lines, int count) {
 void DrawMainScreen() {
   ClearStatusLine();
   WriteAt(2, 25, kMakerLine);
-  WindowSpec input = {1, 1, 1, 80, 3, kFrameKindDouble, 15, 4,
+  WindowSpec input = {InputWindowNumber, 1, 1, 80, 3, kFrameKindDouble, 15, 4,
                       Profile->InputTitle, kFooter};
-  WindowSpec output = {2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
+  WindowSpec output = {OutputWindowNumber, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
                        "[ Ausgabefenster ]", ""};
-  WindowSpec info = {3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
+  WindowSpec info = {InfoWindowNumber, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
                      Profile->InfoTitle, ""};
   OpenWindow(input);
   OpenWindow(output);
@@ -63,7 +42,7 @@ void DrawMainScreen() {
 
 void ShowKeyReference() {
   ConsoleLayer& con = Console();
-  SelectWindow(2, false);
+  SelectWindow(OutputWindowNumber, false);
   con.LineEnd();
   static const char* const kFirstA[] = {
       " F1       : Aufruf der Hilfefunktion ",
@@ -116,14 +95,14 @@ void ShowKeyReference() {
   };
   WriteLines(kSecondB, 6);
   WaitAnyKey();
-  SelectWindow(2, true);
-  SelectWindow(1, false);
+  SelectWindow(OutputWindowNumber, true);
+  SelectWindow(InputWindowNumber, false);
 }
 
 void AskSearchWord() {
   LookupState& s = Lookup;
   do {
-    SelectWindow(1, false);
+    SelectWindow(InputWindowNumber, false);
     InverseColours();
     if (s.LastKey == key::F3) s.MatchFromLineStart = true;
     if (s.LastKey == key::F4) s.MatchFromLineStart = false;
@@ -149,7 +128,7 @@ void AskSearchWord() {
     if (s.LastKey == key::Esc) s.SearchWord.Clear();
   } while (s.LastKey != key::Enter);
   NormalColours();
-  SelectWindow(2, false);
+  SelectWindow(OutputWindowNumber, false);
   Console().LowIntensity();
 }
 

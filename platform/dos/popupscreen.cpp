@@ -1,4 +1,4 @@
-#include "resident/frontend/popupscreen.h"
+#include "platform/dos/popupscreen.h"
 
 #include "platform/dos/dos.h"
 
@@ -20,21 +20,9 @@ void IoDelay() { OutB(0x80, 0); }
 // Finds the adapter: VGA, MCGA, EGA answer the video BIOS; what is left is
 // an MDA (mode 7) or a CGA.
 bool IsCga(uint8_t mode) {
-  Regs r = NewRegs();
-  r.eax = 0x1C00;
-  r.ecx = 0xFFFF;
-  Intr(0x10, r);
-  if (r.al() == 0x1C) return false;  // VGA
-  r = NewRegs();
-  r.eax = 0x1200;
-  r.ebx = 0x32;
-  Intr(0x10, r);
-  if (r.al() == 0x12) return false;  // MCGA
-  r = NewRegs();
-  r.eax = 0x1200;
-  r.ebx = 0xFF10;
-  r.ecx = 0xFFFF;
-  Intr(0x10, r);
+  if (BiosCall(0x10, 0x1C00, 0, 0xFFFF).al() == 0x1C) return false;  // VGA
+  if (BiosCall(0x10, 0x1200, 0x32).al() == 0x12) return false;       // MCGA
+  const Regs& r = BiosCall(0x10, 0x1200, 0xFF10, 0xFFFF);
   uint8_t bh = uint8_t(r.bx() >> 8);
   if (r.cx() != 0xFFFF && bh <= 1 && (bh == 1) == (mode == 7)) return false;
   return mode != 7;
@@ -54,9 +42,7 @@ void MoveWord(FarPtr source, FarPtr destination) {
 }  // namespace
 
 void ProbeVideo() {
-  Regs r = NewRegs();
-  r.eax = 0x0F00;
-  Intr(0x10, r);
+  const Regs& r = BiosCall(0x10, 0x0F00);
   uint8_t mode = r.al() & 0x7F;
   ScreenColumns = r.ah();
   ActivePage = uint8_t(r.bx() >> 8);
@@ -152,13 +138,6 @@ void ReadCursorPosition(uint8_t& column, uint8_t& row) {
 
 uint8_t CursorStartLine() { return uint8_t(PeekW(0x40, 0x60) >> 8); }
 uint8_t CursorEndLine() { return uint8_t(PeekW(0x40, 0x60)); }
-
-void SetCursorShape(uint8_t start_line, uint8_t end_line) {
-  Regs r = NewRegs();
-  r.eax = 0x0100;
-  r.ecx = uint32_t(start_line) << 8 | end_line;
-  Intr(0x10, r);
-}
 
 void SetCursorPosition(uint8_t column, uint8_t row) {
   PokeW(0x40, uint16_t(0x50 + 2 * ActivePage),

@@ -1,0 +1,45 @@
+#include "standalone/profile.h"
+
+#include "lookup/boxtext.h"
+#include "lookup/state.h"
+#include "ui/toolkit.h"
+
+namespace zem {
+
+namespace {
+
+// zem asks for the path in a window of its own.
+void AskPathInWindow() {
+  ShortString<79> path = AskFilePath(20, 6, 40, kFieldText,
+                                     "[ W\x94rterbuchpfad/Datei ]",
+                                     Lookup.DictionaryPath);
+  Lookup.DictionaryPath.Assign(path);
+}
+
+const char* const kMissingConfiguration[] = {
+    BOX_TL BOX_H51 BOX_TR,
+    BOX_V " Die Datei ZEM.CFG konnte nicht gefunden werden !! " BOX_V,
+    BOX_V "      Tip : Schauen Sie in HANDBUCH.TXT nach !     " BOX_V,
+    BOX_BL BOX_H51 BOX_BR,
+};
+
+}  // namespace
+
+const LookupProfile StandaloneProfile = {
+    "[ ZEM TSR 5.0a ]",
+    "[ Hinweise / Informationen ]",
+    50,
+    false,
+    true,
+    AskPathInWindow,
+    true,
+    "                   Haus/     : Findet garantiert das dt. Einzelwort Haus  ",
+    false,
+    ShowFieldHelp,
+    nullptr,
+    0,
+    kMissingConfiguration,
+    4,
+};
+
+}  // namespace zem

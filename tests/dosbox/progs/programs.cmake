@@ -1,0 +1,38 @@
+# The small DOS programs of the DOSBox tests, built only with the tests.
+set(P ${CMAKE_SOURCE_DIR}/tests/dosbox/progs)
+
+# Linked with the run-time and the look-up code.
+foreach(base fattr gfx13 hitname readdict srchbnch srchtest victim)
+  string(TOUPPER ${base} upper)
+  dos_program(${upper}.COM ${DOS_RUNTIME_SOURCES} ${DOS_LOOKUP_SOURCES} ${P}/${base}.cpp)
+endforeach()
+
+# Test programs of the resident layer: linked with the kernel and the
+# manager and only the run-time's own portable parts.
+set(DOS_RESIDENT_LAYER ${ZEM_RESIDENT_LAYER_SOURCES} ${ZEM_KERNEL_ASM_SOURCES})
+set(DOS_RESIDENT_TEST_BASE ${DOS_RUNTIME_SOURCES}
+  ${CMAKE_SOURCE_DIR}/platform/heap.cpp ${CMAKE_SOURCE_DIR}/platform/cellscreen.cpp
+  ${CMAKE_SOURCE_DIR}/ui/console.cpp)
+foreach(base tsrhook tsrint tsrtest tsrwait)
+  string(TOUPPER ${base} upper)
+  dos_program(${upper}.COM ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${P}/${base}.cpp)
+endforeach()
+
+# TSRXMS.COM is TSRTEST.COM with the XMS store switched on.
+set(xms_stores ${DOS_OUT}/obj/resident_manager_stores_xms.o)
+add_custom_command(OUTPUT ${xms_stores}
+  COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_USE_XMS=1 -MD -MF ${xms_stores}.d
+    -c ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp -o ${xms_stores}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp
+  DEPFILE ${xms_stores}.d
+  COMMENT "DOS resident/manager/stores.cpp (XMS on)"
+  VERBATIM)
+set(xms_objs)
+foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${P}/tsrtest.cpp)
+  if(NOT src MATCHES "/resident/manager/stores\\.cpp$")
+    dos_object(obj ${src})
+    list(APPEND xms_objs ${obj})
+  endif()
+endforeach()
+dos_link(TSRXMS.COM ${xms_objs} ${xms_stores})
+unset(P)

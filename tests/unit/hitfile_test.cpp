@@ -1,0 +1,175 @@
+// The hit file of the "Dat" mode is always an ordinary file directly in the
+// current directory and never one of the files the program uses: every
+// other name ends the program with the framed box and touches no file.
+// Devices and FIFOs are never read as dictionary, ZEM.CFG or help file.
+#include <dirent.h>
+#include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "lookup/hitfile.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
+#include "standalone/profile.h"
+#include "tests/unit/ui_toolkit_fixture.h"
+
+namespace zem {
+namespace {
+
+using uitest::ProgramEnded;
+
+const char kFileMessage[] = "Die gefundenen Begriffe wurden in eine Datei geschrieben !!";
+
+// What a directory holds: per name the kind, size, inode and time of
+// last change, as lstat sees them (links are not followed). The parent
+// is left out: other tests change it meanwhile.
+std::map<std::string, std::string> Listing() {
+  std::map<std::string, std::string> out;
+  DIR* d = opendir(".");
+  while (struct dirent* e = d ? readdir(d) : nullptr) {
+    struct stat st;
+    if (strcmp(e->d_name, "..") == 0 || lstat(e->d_name, &st) != 0) continue;
+    out[e->d_name] = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) +
+                     " " + std::to_string(st.st_ino) + " " +
+                     std::to_string(st.st_mtim.tv_sec) + "." +
+                     std::to_string(st.st_mtim.tv_nsec);
+  }
+  if (d) closedir(d);
+  return out;
+}
+
+class HitFileTest : public uitest::ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    OpenWindow(WindowSpec{2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
+                          "[ Ausgabefenster ]", ""});
+    OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
+                          "[ Hinweise / Informationen ]", ""});
+    LookupReader.Init();
+    Lookup = LookupState();
+    UseProfile(StandaloneProfile);
+    WriteFile("dict.txt", "Haus=house\r\nGr\x94\xe1" "e=size\r\nanderes\r\n");
+    WriteFile("ZEM.CFG", "dict.txt\r\n");
+    WriteFile("victim", "wertvoll\r\n");
+  }
+  void TearDown() override {
+    HelpFileName.Clear();
+    ToolkitTest::TearDown();
+  }
+  // One pass in "All" mode into the hit file; true when it ended the
+  // program (with exit code 0 and the box).
+  bool Refused(const std::string& word) {
+    Lookup.SearchWord.Assign(StrRef(word.data(), word.size()));
+    Lookup.HitsToFile = true;
+    try {
+      SearchPass("dict.txt");
+    } catch (const ProgramEnded& e) {
+      EXPECT_EQ(e.Code, 0);
+      EXPECT_EQ(con.RowText(6, 3, 46), " Die Datei konnte nicht geschrieben werden !! ");
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(HitFileTest, NamesThatAreNoOrdinaryFileOfItsOwnAreRefused) {
+  mkdir("ordner", 0755);
+  ASSERT_EQ(mkfifo("rohr", 0644), 0);
+  ASSERT_EQ(symlink("victim", "about"), 0);
+  ASSERT_EQ(symlink("nirgends", "lost"), 0);  // a dangling link
+  ASSERT_EQ(link("dict.txt", "zweit"), 0);     // the dictionary once more
+  WriteFile("hilfe", "#Thema\r\n");
+  HelpFileName.Assign("hilfe");
+  std::vector<std::string> words = {
+      "Haus/", "a\\b", "C:X", "Wort*", "Wort?", "to go", "a\x01z", "tab\tx",
+      "ting=", "a+b", "a;b", "a,b", "a<b", "a|b", "a[1]", "\"x\"",
+      ".", "..", ".profil", "a.b.c",
+      "dict.txt", "ZEM.CFG", "zweit", "hilfe", "about", "lost", "rohr", "ordner",
+  };
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    self[n] = 0;
+    if (link(self, "selbst") == 0) words.push_back("selbst");  // same file system
+  }
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    std::map<std::string, std::string> before = Listing();
+    EXPECT_TRUE(Refused(w));
+    EXPECT_EQ(Listing(), before) << "a file was touched";
+    EXPECT_EQ(LookupReader.BufferSize, 0) << "the dictionary stays open";
+  }
+  EXPECT_EQ(ReadFile("victim"), "wertvoll\r\n");
+  EXPECT_EQ(access("nirgends", F_OK), -1);
+}
+
+TEST_F(HitFileTest, OrdinaryNamesAreCreatedOrRewritten) {
+  WriteFile("Haus", "alte Treffer, viel länger als die neuen\r\n");
+  const struct {
+    const char* Word;
+    const char* File;  // as the host names it
+    const char* Content;
+  } cases[] = {
+      {"Haus", "Haus", "Haus=house\r\n"},               // an earlier hit file
+      {"Gr\x94\xe1" "e", "Größe", "Gr\x94\xe1" "e=size\r\n"},  // UTF-8 name, CP437 text
+      {"anderes_x", "anderes_", ""},                   // 8 characters, no hit
+      {"ande.res", "ande.res", ""},
+      {"a-b_c!", "a-b_c!", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Word);
+    EXPECT_FALSE(Refused(c.Word));
+    EXPECT_EQ(ReadFile(c.File), c.Content);
+    EXPECT_NE(con.RowText(23, 2, 78).find(kFileMessage), std::string::npos);
+  }
+}
+
+TEST_F(HitFileTest, NameRules) {
+  const struct {
+    const char* Name;
+    bool Allowed;
+  } cases[] = {
+      {"", true},   {"Haus", true},  {"a.b", true},   {"\x84\x94\x81", true},
+      {"~x", true}, {"a.", true},    {".", false},    {"a..", false},
+      {"a b", false}, {"a\x7F", false}, {"a>b", false}, {"a]", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HitFileNameAllowed(c.Name), c.Allowed) << '"' << c.Name << '"';
+}
+
+TEST_F(HitFileTest, DevicesAndFifosAreNoDictionaryConfigurationOrHelpFile) {
+  ASSERT_EQ(mkfifo("rohr", 0644), 0);
+  for (const char* path : {"rohr", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(path);
+    // As dictionary: the text of DOS code 5 and no match.
+    Lookup.SearchWord.Assign("x");
+    Lookup.HitsToFile = false;
+    SelectWindow(3, true);
+    SearchPass(path);
+    EXPECT_EQ(con.RowText(23, 2, 26), "  Dateizugriff verweigert.");
+    EXPECT_NE(con.RowText(23, 2, 78).find("Keine"), std::string::npos);
+    // As ZEM.CFG (a link to it): not read.
+    unlink("ZEM.CFG");
+    ASSERT_EQ(symlink(path, "ZEM.CFG"), 0);
+    ShortString<40> dictionary;
+    dictionary.Assign("alt");
+    EXPECT_EQ(ReadConfiguration(dictionary), 5);
+    EXPECT_EQ(std::string(dictionary.Text, dictionary.Len), "alt");
+    // As help file: no help.
+    unlink("syshelp.Hlp");
+    ASSERT_EQ(symlink(path, "syshelp.Hlp"), 0);
+    HelpFileName.Assign("syshelp.Hlp");
+    OpenHelpFile(HelpFile, HelpFileName);
+    EXPECT_FALSE(HelpFile.IsOpen());
+  }
+}
+
+}  // namespace
+}  // namespace zem
