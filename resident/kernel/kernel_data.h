@@ -155,6 +155,10 @@ struct KernelState {
   RegionVector RegionVectors[kRegionVectorsMax];
   uint8_t RegionVectorCount;
   uint8_t IrqMasks[2];  // the interrupt controllers' masks, master first
+  // The interrupted program's extended error information during a pop-up,
+  // as the parameter list of DOS function 5D0Ah: AX, BX, CX, DX, SI, DI,
+  // DS, ES, reserved, computer, PSP.
+  uint16_t ErrorInfo[11];
 };
 
 #pragma pack(pop)
@@ -263,6 +267,7 @@ ZEM_CHECK(KernelState, LineCrtc, KS_LineCrtc);
 ZEM_CHECK(KernelState, RegionVectors, KS_RegionVectors);
 ZEM_CHECK(KernelState, RegionVectorCount, KS_RegionVectorCount);
 ZEM_CHECK(KernelState, IrqMasks, KS_IrqMasks);
+ZEM_CHECK(KernelState, ErrorInfo, KS_ErrorInfo);
 static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 #undef ZEM_CHECK
 

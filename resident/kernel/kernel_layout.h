@@ -94,7 +94,8 @@
 #define KS_RegionVectors 0x571
 #define KS_RegionVectorCount 0x5c1
 #define KS_IrqMasks 0x5c2
-#define KS_SIZE 0x5c4
+#define KS_ErrorInfo 0x5c4
+#define KS_SIZE 0x5da
 
 /* ModuleRecord fields. */
 #define MR_Name 0

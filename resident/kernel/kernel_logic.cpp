@@ -51,6 +51,14 @@ ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr,
   return true;
 }
 
+ZEM_KERNEL_CALL uint32_t KernelCriticalAnswer(uint32_t allowed) {
+  if (Ks.FailAllowed != 1) return 0;  // DOS 2: no Fail, and no bits to read
+  if (allowed & 0x08) return 3;
+  if (allowed & 0x20) return 0;
+  if (allowed & 0x10) return 1;
+  return 3;
+}
+
 CritErrLocation LocateCritErrFlag(uint16_t version, FarP inDos) {
   CritErrLocation r = {{0, 0}, 1, 1};
   if (version < 0x0200) return r;  // not set

@@ -33,6 +33,11 @@ ZEM_KERNEL_CALL bool KernelClaimRequest(uint32_t inService);
 // flag bytes and the in-service registers?
 ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr, uint32_t inService);
 
+// Critical error during a pop-up: the answer (0 Ignore, 1 Retry, 3 Fail)
+// for the actions DOS allows (bits of AH: 08h Fail, 10h Retry, 20h Ignore).
+// Never Abort, which would end the copy's own process.
+ZEM_KERNEL_CALL uint32_t KernelCriticalAnswer(uint32_t allowed);
+
 // Where the DOS critical-error flag lies, by DOS version (major * 256 +
 // minor) and the InDOS flag address.
 struct CritErrLocation {

@@ -28,7 +28,22 @@ RunPopup:
 	movw	$0, KS(SwapError)
 	xorw	%dx, %dx
 	call	BreakVectors
-	call	Dos2CritOn
+	call	ExtendedErrorDos
+	jb	3f
+	pushw	%es				# the interrupted program's
+	movb	$0x59, %ah			# extended error information
+	xorw	%bx, %bx
+	int	$0x21
+	movw	%ax, %cs:KS(ErrorInfo)
+	movw	%bx, %cs:KS(ErrorInfo) + 2
+	movw	%cx, %cs:KS(ErrorInfo) + 4
+	movw	%di, %cs:KS(ErrorInfo) + 10
+	movw	%es, %cs:KS(ErrorInfo) + 12
+	movw	%es, %cs:KS(ErrorInfo) + 14
+	popw	%es
+	pushw	%cs
+	popw	%ds
+3:	call	Dos2CritOn
 	movb	$0x51, %ah
 	int	$0x21
 	movw	%bx, KS(IntPSP)
@@ -130,7 +145,12 @@ PopupResume:
 	movw	$0x3301, %ax
 	movb	KS(IntBreak), %dl
 	int	$0x21
-7:	call	Dos2CritOn
+7:	call	ExtendedErrorDos
+	jb	3f
+	movw	$0x5D0A, %ax			# back as it was
+	movw	$KS(ErrorInfo), %dx
+	int	$0x21
+3:	call	Dos2CritOn
 	movw	KS(IntPSP), %bx
 	movb	$0x50, %ah
 	int	$0x21
@@ -214,6 +234,12 @@ BreakVectors:
 	ret
 LightVectors:
 	.byte	0x1B, 0x23, 0x24, 0x3F
+
+# CF (below) when DOS is older than 3.10, which keeps no extended error
+# information to put back.
+ExtendedErrorDos:
+	cmpw	$0x030A, KD(DosVersion)
+	ret
 
 # On DOS 2.x the PSP calls are made with the critical-error flag set.
 Dos2CritOn:
@@ -621,16 +647,25 @@ SetKernelBreakHandlers:
 	popw	%es
 	ret
 
+# INT 24h: notes the error and answers with what DOS allows (AH).
 CriticalErrorHandler:
+	pushl	%ecx
+	pushl	%edx
+	pushw	%ds
+	pushw	%ax
 	movw	%di, %ax
 	andb	$0x1F, %al
 	addb	$150, %al
 	movb	%al, %cs:KS(CritErrCode)
-	movb	$3, %al
-	cmpb	$1, %cs:KS(FailAllowed)
-	je	1f
-	xorb	%al, %al
-1:	iretw
+	popw	%ax
+	movzbl	%ah, %eax
+	pushw	%cs
+	popw	%ds
+	calll	KernelCriticalAnswer
+	popw	%ds
+	popl	%edx
+	popl	%ecx
+	iretw
 
 # INT 21h while a slot procedure runs: critical errors become failures.
 DosCallFilter:

@@ -212,7 +212,7 @@ class Removal(ResidentCase):
         self.assertEqual(r["keys"], "0F09 011B")
         self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
         # The copy's hooks are gone from the vector table it gave back.
-        self.assertEqual(r["vectors"], "0005 0008 0009 0013 0016 0025 0026 0028")
+        self.assertEqual(r["vectors"], "0005 0008 0009 0010 0013 0016 0025 0026 0028")
         box.wait_sync("end")
         self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
@@ -440,3 +440,4 @@ class WhenAPopupMayStart(ResidentCase):
         self.popup(box, 1)
         box.keys("Escape")
         self.assertEqual(box.wait_sync("end"), 0)
+

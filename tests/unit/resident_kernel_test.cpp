@@ -245,6 +245,25 @@ TEST_F(KernelDecisions, TryPopupClaimsOnlyAnEnabledPendingRequestWithNoServiceBu
   }
 }
 
+TEST_F(KernelDecisions, CriticalErrorIsAnsweredWithAnAllowedActionNeverAbort) {
+  struct Case {
+    uint8_t failAllowed, allowed, answer;
+  } cases[] = {
+      {1, 0x38, 3},   // Fail, Retry, Ignore allowed: Fail
+      {1, 0x08, 3},
+      {1, 0x30, 0},   // no Fail: Ignore
+      {1, 0x20, 0},
+      {1, 0x10, 1},   // Retry alone
+      {1, 0x00, 3},   // nothing allowed: Fail (DOS makes it Abort)
+      {0, 0x38, 0},   // DOS 2: Ignore, whatever AH holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.failAllowed) << " " << std::hex << int(c.allowed));
+    Ks.FailAllowed = c.failAllowed;
+    EXPECT_EQ(KernelCriticalAnswer(c.allowed), c.answer);
+  }
+}
+
 TEST_F(KernelDecisions, IdlePathToleratesDosAtLevelOne) {
   struct Case {
     uint8_t known, inDos, crit;

@@ -191,7 +191,7 @@ TEST_F(ManagerHooks, SwappedOutCopyJudgesAndPatchesTheSnapshot) {
   EXPECT_EQ(m.GetVector(0x09), MakeFar(0x7000, 0));          // untouched
 }
 
-TEST_F(ManagerHooks, InstallHooksEightOrElevenByDosVersion) {
+TEST_F(ManagerHooks, InstallHooksNineOrElevenByDosVersion) {
   for (uint16_t version : {0x0500, 0x0A00}) {
     Kd = KernelData();
     Manager = ManagerState();
@@ -200,7 +200,8 @@ TEST_F(ManagerHooks, InstallHooksEightOrElevenByDosVersion) {
     InstallHooks();
     int active = 0;
     for (const auto& e : Kd.VectorHook) active += e.Active;
-    EXPECT_EQ(active, version == 0x0500 ? 8 : 11);
+    EXPECT_EQ(active, version == 0x0500 ? 9 : 11);   // INT 10h on every version
+    EXPECT_EQ(m.GetVector(0x10), Own(0x108));
     EXPECT_EQ(m.GetVector(0x28), Own(0x107));
     EXPECT_EQ(Kd.VectorHook[10].Vector, 0x28);   // hook number 11
     EXPECT_TRUE(Kd.KernelFlags & KF_HOOKED);
