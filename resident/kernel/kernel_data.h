@@ -132,8 +132,6 @@ struct KernelState {
   uint8_t NetLoggedInAtStart;
   uint8_t CritErrKnown;
   FarP ChainVectors[kHookCount];
-  FarP ProgramVectors[13];  // 34h..3Eh, 02h, 75h
-  FarP PopupDosVector;
   uint8_t CritErrCode;
   uint16_t ProgramDS;
   FarP ProgramDTA;
@@ -240,8 +238,6 @@ ZEM_CHECK(KernelState, ImageInMemory, KS_ImageInMemory);
 ZEM_CHECK(KernelState, NetLoggedInAtStart, KS_NetLoggedInAtStart);
 ZEM_CHECK(KernelState, CritErrKnown, KS_CritErrKnown);
 ZEM_CHECK(KernelState, ChainVectors, KS_ChainVectors);
-ZEM_CHECK(KernelState, ProgramVectors, KS_ProgramVectors);
-ZEM_CHECK(KernelState, PopupDosVector, KS_PopupDosVector);
 ZEM_CHECK(KernelState, CritErrCode, KS_CritErrCode);
 ZEM_CHECK(KernelState, ProgramDS, KS_ProgramDS);
 ZEM_CHECK(KernelState, ProgramDTA, KS_ProgramDTA);

@@ -80,8 +80,8 @@ void KernelInit() {
   Ks.EnhancedKeyboard = (PeekB(BDA_SEG, BDA_KeyboardFlags3) & 0x10) ? 1 : 0;
   for (const KernelHook& h : kKernelHooks)
     Ks.ChainVectors[h.Index] = ToFarP(GetVector(h.Vector));
-  for (int i = 0; i < kProgramVectorCount; ++i)
-    Ks.ProgramVectors[i] = ToFarP(GetVector(ProgramVectorNumbers[i]));
+  for (int i = 0; i < int(sizeof ProgramVectors / sizeof ProgramVectors[0]); ++i)
+    ProgramVectors[i] = ToFarP(GetVector(ProgramVectorNumbers[i]));
   uint16_t v = DosVersion();  // major in the low byte
   Kd.DosVersion = uint16_t((v << 8) | (v >> 8));
   Kd.InDosPtr = ToFarP(InDosFlagAddress());

@@ -5,7 +5,7 @@
 
 	.code16
 	.section .kernel.text, "ax", @progbits
-	.globl	RunPopup, ProgramVectorNumbers, BreakVectors
+	.globl	RunPopup, BreakVectors
 
 # RunPopup: runs CurrentProc in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
@@ -76,37 +76,7 @@ RunPopup:
 	jc	9f
 	pushw	%cs
 	popw	%ds
-	movw	$0x3521, %ax
-	int	$0x21
-	movw	%bx, KS(PopupDosVector)
-	movw	%es, KS(PopupDosVector) + 2
-	movw	$0x3300, %ax
-	int	$0x21
-	movb	%dl, KS(IntBreak)
-	movw	$0x3301, %ax
-	xorb	%dl, %dl
-	int	$0x21
-	movw	$ProgramVectorNumbers, %si
-	movw	$KS(ProgramVectors), %di
-	movw	$(KS_PopupDosVector - KS_ProgramVectors) / 4, %cx
-	call	SetVectorList
-	movw	$0x253F, %ax
-	pushw	%ds
-	ldsw	KD(OverlayVector), %dx
-	int	$0x21
-	popw	%ds
-	movw	$0x2521, %ax
-	movw	$DosCallFilter, %dx
-	int	$0x21
-	movb	$0x2F, %ah
-	int	$0x21
-	movw	%bx, KS(IntDTA)
-	movw	%es, KS(IntDTA) + 2
-	movb	$0x1A, %ah
-	pushw	%ds
-	ldsw	KS(ProgramDTA), %dx
-	int	$0x21
-	popw	%ds
+	call	PopupEnter
 	movw	%ss, KD(PopupEntrySS)
 	movw	%sp, KD(PopupEntrySP)
 	movw	$PopupResume, KD(ResumePoint)
@@ -121,9 +91,7 @@ RunPopup:
 PopupResume:
 	pushw	%cs
 	popw	%ds
-	movw	$0x2521, %ax
-	ldsw	KS(PopupDosVector), %dx
-	int	$0x21
+	call	PopupLeave
 	movw	%cs, %ax
 	movw	%ax, %ds
 	cli
@@ -171,9 +139,6 @@ PopupResume:
 8:	call	Tone
 	jmp	7b
 
-ProgramVectorNumbers:
-	.byte	0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E
-	.byte	0x02, 0x75
 
 # BX = a tone: timer divisor, length in ticks. Sounds it on the speaker
 # through the timer chip, never through a DOS handle.
@@ -370,19 +335,6 @@ SwapUndo:
 	movw	KD(SavedMouseHandler) + 2, %es
 	int	$0x33
 3:	ret
-
-# DS = CS, SI = list of CX vector numbers, DI = as many far pointers:
-# installs them.
-SetVectorList:
-	lodsb
-	movb	$0x25, %ah
-	pushw	%ds
-	ldsw	(%di), %dx
-	int	$0x21
-	popw	%ds
-	addw	$4, %di
-	loop	SetVectorList
-	ret
 
 # Before the exchange brings the image in, every vector that leads into the
 # region being exchanged (to a program loaded after this one, or to the
@@ -665,25 +617,4 @@ CriticalErrorHandler:
 	popw	%ds
 	popl	%edx
 	popl	%ecx
-	iretw
-
-# INT 21h while a slot procedure runs: critical errors become failures.
-DosCallFilter:
-	movb	$0, %cs:KS(CritErrCode)
-	pushfw
-	lcallw	*%cs:KS(PopupDosVector)
-	pushw	%bp
-	movw	%sp, %bp
-	jc	2f
-	cmpb	$0, %cs:KS(CritErrCode)
-	jne	1f
-	andb	$0xFE, 6(%bp)
-	popw	%bp
-	iretw
-2:	cmpb	$0, %cs:KS(CritErrCode)
-	je	3f
-1:	movzbw	%cs:KS(CritErrCode), %ax
-	movb	$0, %cs:KS(CritErrCode)
-3:	orb	$1, 6(%bp)
-	popw	%bp
 	iretw

@@ -85,6 +85,102 @@ VectorSnapshot:
 	.space	1024
 	.text
 
+# The part of a pop-up that runs only while the image is in memory, called
+# by RunPopup with DS = CS on the slot's stack. PopupEnter: the interrupted
+# INT 21h vector kept, Ctrl-Break checking off, the program's own vectors
+# back, INT 21h through the DOS-call filter, the program's DTA.
+	.globl	PopupEnter, PopupLeave, ProgramVectorNumbers, ProgramVectors
+#define PROGRAM_VECTORS 13
+PopupEnter:
+	movw	$0x3521, %ax
+	int	$0x21
+	movw	%bx, PopupDosVector
+	movw	%es, PopupDosVector + 2
+	movw	$0x3300, %ax
+	int	$0x21
+	movb	%dl, KS(IntBreak)
+	movw	$0x3301, %ax
+	xorb	%dl, %dl
+	int	$0x21
+	movw	$ProgramVectorNumbers, %si
+	movw	$ProgramVectors, %di
+	movw	$PROGRAM_VECTORS, %cx
+	call	SetVectorList
+	movw	$0x253F, %ax
+	pushw	%ds
+	ldsw	KD(OverlayVector), %dx
+	int	$0x21
+	popw	%ds
+	movw	$0x2521, %ax
+	movw	$DosCallFilter, %dx
+	int	$0x21
+	movb	$0x2F, %ah
+	int	$0x21
+	movw	%bx, KS(IntDTA)
+	movw	%es, KS(IntDTA) + 2
+	movb	$0x1A, %ah
+	pushw	%ds
+	ldsw	KS(ProgramDTA), %dx
+	int	$0x21
+	popw	%ds
+	ret
+
+# Puts the interrupted INT 21h vector back.
+PopupLeave:
+	movw	$0x2521, %ax
+	pushw	%ds
+	ldsw	PopupDosVector, %dx
+	int	$0x21
+	popw	%ds
+	ret
+
+# DS = CS, SI = list of CX vector numbers, DI = as many far pointers:
+# installs them.
+SetVectorList:
+	lodsb
+	movb	$0x25, %ah
+	pushw	%ds
+	ldsw	(%di), %dx
+	int	$0x21
+	popw	%ds
+	addw	$4, %di
+	loop	SetVectorList
+	ret
+
+# The program's own vectors that every pop-up puts back, as they were at
+# start-up (kernel_init.cpp).
+ProgramVectorNumbers:
+	.byte	0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E
+	.byte	0x02, 0x75
+
+# INT 21h while a slot procedure runs: critical errors become failures.
+DosCallFilter:
+	movb	$0, %cs:KS(CritErrCode)
+	pushfw
+	lcallw	*%cs:PopupDosVector
+	pushw	%bp
+	movw	%sp, %bp
+	jc	2f
+	cmpb	$0, %cs:KS(CritErrCode)
+	jne	1f
+	andb	$0xFE, 6(%bp)
+	popw	%bp
+	iretw
+2:	cmpb	$0, %cs:KS(CritErrCode)
+	je	3f
+1:	movzbw	%cs:KS(CritErrCode), %ax
+	movb	$0, %cs:KS(CritErrCode)
+3:	orb	$1, 6(%bp)
+	popw	%bp
+	iretw
+
+	.bss
+ProgramVectors:
+	.space	4 * PROGRAM_VECTORS
+PopupDosVector:
+	.space	4
+	.text
+
 # void KernelAbandonPopup(): leaves a running slot procedure for good and
 # continues the kernel at its resume point.
 	.globl	KernelAbandonPopup

@@ -42,8 +42,6 @@ TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
       {"XM_DestHandle", XM_DestHandle, offsetof(XmsMoveBlock, DestHandle)},
       {"XM_DestOffset", XM_DestOffset, offsetof(XmsMoveBlock, DestOffset)},
       {"kernel stack size", KS_KernelStackTop - KS_KernelStack, sizeof Ks.KernelStack},
-      {"ProgramVectors", (KS_PopupDosVector - KS_ProgramVectors) / 4,
-       sizeof Ks.ProgramVectors / sizeof Ks.ProgramVectors[0]},
   };
   for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
 }
