@@ -164,6 +164,7 @@ enum HookConstant : unsigned {
 
 /* The program segment prefix. */
 #define PSP_MemoryTop 0x02     /* segment just past the program's block */
+#define PSP_Parent 0x16        /* PSP segment of the parent program */
 #define PSP_Environment 0x2C   /* segment of the environment block */
 #define PSP_CommandTail 0x80
 

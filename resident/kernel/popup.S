@@ -62,10 +62,12 @@ RunPopup:
 	call	TextModeKept
 	movw	$GraphicsTone, %bx
 	jne	8f
-1:	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
-	jnz	2f
-	cmpb	$0, KD(SwapActive)
+1:	cmpb	$0, KD(SwapActive)
 	je	2f
+	call	ForeignBlocks
+	jc	9f
+	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
+	jnz	2f
 	call	ImageNames
 	movw	$0x4300, %ax
 	int	$0x21
@@ -199,6 +201,47 @@ BreakVectors:
 	ret
 LightVectors:
 	.byte	0x1B, 0x23, 0x24, 0x3F
+
+# CF when the region to be swapped holds a memory block of a program that
+# is neither the interrupted one nor one of its parents: a resident program
+# or driver loaded after this one, which DOS or the BIOS may still call
+# while it is swapped out.
+ForeignBlocks:
+	call	RegionSegment
+	movl	KD(SwapSize), %edx
+	addl	$15, %edx
+	shrl	$4, %edx
+	addw	%ax, %dx			# DX = the first segment past it
+	movw	KS(ProgramPSP), %ax
+	decw	%ax				# this program's block first
+1:	movw	%ax, %es
+	cmpb	$MCB_LAST, %es:MCB_Type
+	je	5f
+	addw	%es:MCB_Size, %ax
+	incw	%ax
+	cmpw	%dx, %ax
+	jae	5f
+	movw	%ax, %es
+	movw	%es:MCB_Owner, %bx
+	cmpw	$8, %bx				# free, or DOS's own
+	jbe	1b
+	cmpw	KS(ProgramPSP), %bx
+	je	1b
+	movw	KS(IntPSP), %cx
+	movw	$16, %si
+2:	cmpw	%cx, %bx
+	je	1b
+	movw	%cx, %fs
+	movw	%fs:PSP_Parent, %di
+	cmpw	%di, %cx
+	je	6f				# the root shell
+	movw	%di, %cx
+	decw	%si
+	jnz	2b
+6:	stc
+	ret
+5:	clc
+	ret
 
 # CF (below) when DOS is older than 3.10, which keeps no extended error
 # information to put back.

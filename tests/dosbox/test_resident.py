@@ -142,10 +142,12 @@ class Removal(ResidentCase):
         box = self.box()
         for p in self.PROGRAMS:
             box.copy_program(p)
-        box.start([box.sync("pre"), "TSRTEST", "TSRHOOK 09",
+        # TSRHOOK hooks from upper memory: a program loaded after the copy into the
+        # memory it swaps keeps it from popping up at all.
+        box.start([box.sync("pre"), "TSRTEST", "TSRHOOK /H 09",
                    "TSRTEST /U > U1.TXT", "TSRWAIT K", box.sync("wait"),
                    "TSRHOOK /U 09", "TSRTEST /U > U2.TXT", box.sync("removed"),
-                   "TSRTEST", "TSRHOOK 05", "TSRTEST /U > U3.TXT", box.sync("int05")])
+                   "TSRTEST", "TSRHOOK /H 05", "TSRTEST /U > U3.TXT", box.sync("int05")])
         box.wait_sync("pre")
         free_before = free_paragraphs(box)
         box.release()
@@ -441,3 +443,27 @@ class WhenAPopupMayStart(ResidentCase):
         box.keys("Escape")
         self.assertEqual(box.wait_sync("end"), 0)
 
+    def test_no_popup_over_a_program_loaded_after_the_copy(self):
+        # TSRHOOK stays resident in the memory the copy would swap out: it
+        # must not be swapped out while DOS or the BIOS may call it. Once it
+        # is gone, the pop-up works.
+        box = self.box()
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start(["TSRTEST", "TSRHOOK 1C", "TSRWAIT K", box.sync("refused"),
+                   "TSRHOOK /U 1C", "TSRWAIT K", box.sync("allowed")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        time.sleep(1.5)
+        self.assertEqual(box.screen_raw(), screen)
+        box.keys("Escape")
+        box.wait_sync("refused")
+        r = report(box)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+        box.release()
+        self.wait_ready(box)
+        self.popup(box, 1)
+        box.keys("Escape")
+        box.wait_sync("allowed")
