@@ -64,13 +64,6 @@ FarPtr KernelService(uint8_t selector) {
 void KernelInit() {
   KernelDataAddress = MakeFar(CodeSegment(), Near(&Kd));
   Ks.NetLoggedInAtStart = NetLoggedIn() ? 1 : 0;
-  FarPtr mouse = GetVector(0x33);
-  if (mouse != 0) {
-    Regs r = NewRegs();
-    r.eax = 0;
-    Intr(0x33, r);
-    if (r.ax() == 0xFFFF) Kd.KernelFlags |= KF_MOUSE;
-  }
   Kd.BeforeRemoval = FarP{0, 0};
   Kd.InPopup = 0;
   Ks.ProgramDTA = ToFarP(GetDta());

@@ -64,7 +64,8 @@ bool VectorsIntact() {
 // A foreign resident program of one kind announces itself with "SKBI" just
 // before its timer handler; its wait for its own hot key is turned into a
 // plain jump so that it does not hold back other programs' timer work.
-static void AdjustForeignTimer() {
+// Only a run that goes resident does this (StayResident).
+void AdjustForeignTimer() {
   FarPtr h = Sys().GetVector(0x08);
   uint8_t before[5];
   Sys().ReadFar(before, MakeFar(FarSeg(h), uint16_t(FarOff(h) - 5)), 5);
@@ -96,7 +97,6 @@ static void AdjustForeignTimer() {
 
 void InstallHooks() {
   if (Manager.HooksInstalled) return;
-  AdjustForeignTimer();
   bool all = (Kd.DosVersion >> 8) >= 10;
   for (int i = 0; i < kHookCount; ++i) {
     const KernelHook& h = kKernelHooks[i];

@@ -43,6 +43,7 @@ bool XmsFits(uint16_t paragraphs);
 StoreKind ChooseSwapStore(FarPtr endAddress, StrRef file1, StrRef file2);
 
 void InstallHooks();
+void AdjustForeignTimer();
 extern "C" void ManagerRunSlot();
 // Platform parts (resident.cpp): "TSR-Manager kann nicht installiert werden"
 // and exit code 1; a far call of a parameterless far procedure.

@@ -467,3 +467,17 @@ class WhenAPopupMayStart(ResidentCase):
         self.popup(box, 1)
         box.keys("Escape")
         box.wait_sync("allowed")
+
+
+class RunsThatDoNotStay(ResidentCase):
+
+    def test_a_run_that_does_not_go_resident_leaves_the_mouse_alone(self):
+        H.require_programs(self, "MOUSEPOS.COM")
+        box = self.box()
+        box.copy_program("TSRTEST.COM")
+        box.copy_program("MOUSEPOS.COM")
+        box.start(["MOUSEPOS S", "TSRTEST /F NONE > F.TXT", "TSRTEST /U > U.TXT",
+                   "MOUSEPOS G", box.sync("end")])
+        box.wait_sync("end")
+        self.assertEqual(box.read_file("U.TXT"), b"not installed\r\n")
+        self.assertEqual(box.read_file("MOUSEPOS.OUT"), b"pos 100 80\r\n")

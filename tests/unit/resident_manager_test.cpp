@@ -214,7 +214,10 @@ TEST_F(ManagerHooks, ForeignTimerOwnerIsAdjustedOrBlocksGoingResident) {
   const uint8_t code[] = {0x90, 'S', 'K', 'B', 'I', 0x50, 0x8C, 0xCB, 0x3B, 0xC3, 0x74, 0x05};
   std::memcpy(&m.mem[0x60000 + 0x100 - 5], code, sizeof code);
   m.SetVector(0x08, MakeFar(0x6000, 0x100));
-  InstallHooks();
+  InstallHooks();   // every run: the foreign program is left alone
+  EXPECT_FALSE(Manager.ForeignTimerPending);
+  EXPECT_EQ(m.mem[0x60000 + 0x100 + 5], 0x74);
+  AdjustForeignTimer();   // going resident
   EXPECT_FALSE(Manager.ForeignTimerPending);
   EXPECT_EQ(m.mem[0x60000 + 0x100 + 5], 0xEB);
 
@@ -227,7 +230,7 @@ TEST_F(ManagerHooks, ForeignTimerOwnerIsAdjustedOrBlocksGoingResident) {
     m.mem[0x60000 + 0x100 - 5] = before;
     m.mem[0x60000 + 0x100 + 5] = 0x75;
     m.SetVector(0x08, MakeFar(0x6000, 0x100));
-    InstallHooks();
+    AdjustForeignTimer();
     EXPECT_EQ(Manager.ForeignTimerPending, before != 0xCB);
     EXPECT_EQ(m.mem[0x60000 + 0x100 + 5], 0x75);
   }
