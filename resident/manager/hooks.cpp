@@ -130,4 +130,12 @@ bool ReleaseResident() {
 
 void RemovalProcedure() { Kd.RemovalResult = ReleaseResident() ? 1 : 0; }
 
+void SetPopupCleanup(PopupProcedure procedure) { Manager.PopupCleanup = procedure; }
+
+void LeavePopupUnreleased() {
+  if (Manager.PopupCleanup) Manager.PopupCleanup();
+  // Handles 0 to 4 are the copy's standard ones.
+  for (uint16_t h = 5; h < 20; ++h) Sys().CloseHandle(h);
+}
+
 }  // namespace zem

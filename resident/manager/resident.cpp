@@ -152,6 +152,7 @@ static void ManagerExit() {
     if (!ReleaseResident()) {
       g_previousExit = ExitProc;
       ExitProc = &ManagerExit;
+      LeavePopupUnreleased();
     }
     KernelAbandonPopup();
   }

@@ -219,6 +219,30 @@ class Removal(ResidentCase):
         self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
 
+    def test_program_end_inside_a_popup_that_cannot_be_released(self):
+        # A later program holds INT 09h: the copy stays, the pop-up is left
+        # with the interrupted program's screen and cursor back and without
+        # the file it had open, again and again.
+        box = self.box()
+        for p in self.PROGRAMS:
+            box.copy_program(p)
+        box.start(["TSRTEST", "TSRHOOK /H 09", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        screen, cursor = box.screen_raw(), box.cursor()
+        for n in range(1, 4):
+            box.keys("alt+Tab")
+            box.wait_text("TSRPOP %d H5" % n, row=1, col=1, timeout=10)
+            box.keys("q")
+            box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+            self.assertEqual(repr(box.cursor()), repr(cursor))
+            time.sleep(0.5)
+        box.keys("Tab", "Escape")
+        box.wait_sync("wait")
+        r = report(box)
+        self.assertEqual(r["keys"], "0F09 011B")
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+
 
 class Chaining(ResidentCase):
 
