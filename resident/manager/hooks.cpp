@@ -66,7 +66,10 @@ bool VectorsIntact() {
 // plain jump so that it does not hold back other programs' timer work.
 // Only a run that goes resident does this (StayResident).
 void AdjustForeignTimer() {
+  // The handler the kernel's own timer handler calls on, once it is hooked.
   FarPtr h = Sys().GetVector(0x08);
+  for (const VectorHookEntry& e : Kd.VectorHook)
+    if (e.Active && e.Vector == 0x08) h = FromFarP(e.Previous);
   uint8_t before[5];
   Sys().ReadFar(before, MakeFar(FarSeg(h), uint16_t(FarOff(h) - 5)), 5);
   if (!(before[1] == 'S' && before[2] == 'K' && before[3] == 'B' &&
