@@ -135,6 +135,13 @@ void StayResident(uint16_t paragraphs, uint8_t exitCode, StrRef file1,
     }
   }
   Kd.HotKeysEnabled = enabled;
+  // The environment block is not needed any more: it goes before the copy
+  // stays, as with classic resident programs.
+  uint16_t env = PeekW(PspSegment(), PSP_Environment);
+  if (env != 0) {
+    DosFree(env);
+    PokeW(PspSegment(), PSP_Environment, 0);
+  }
   if (Manager.SwapRequested)
     g_goResident(exitCode);
   else

@@ -505,3 +505,13 @@ class RunsThatDoNotStay(ResidentCase):
         box.wait_sync("end")
         self.assertEqual(box.read_file("U.TXT"), b"not installed\r\n")
         self.assertEqual(box.read_file("MOUSEPOS.OUT"), b"pos 100 80\r\n")
+
+    def test_the_resident_copy_keeps_no_environment_block(self):
+        box = self.box()
+        box.copy_program("TSRTEST.COM")
+        box.start(["TSRTEST", box.sync("inst")])
+        box.wait_sync("inst")
+        chain = box.mcb_chain()
+        psp = [m for m in chain if m["name"] == "TSRTEST"][0]["seg"] + 1
+        self.assertEqual([m["name"] for m in chain if m["owner"] == psp], ["TSRTEST"])
+        self.assertEqual(box.read_word(psp * 16 + 0x2C), 0)
