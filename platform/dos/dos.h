@@ -95,9 +95,6 @@ bool DiskFree(uint8_t drive, uint32_t& bytes);
 Status FileSetAttributes(const char* name, uint16_t attributes);  // 4301h
 // Writes a zero-terminated text to standard output through DOS (40h).
 void DosWriteZ(const char* text);
-// A vector as it was before the run-time installed its own handlers of
-// INT 00h, 23h and 24h for the run (the others as they are now).
-FarPtr VectorAtStart(uint8_t n);
 // Ends the process (4Ch) without running exit procedures.
 [[noreturn]] void DosTerminate(uint8_t code);
 

@@ -79,39 +79,6 @@ CheckProcessorEnd:
 no_386_text:
 	.ascii	"Dieses Programm ben\x94tigt einen 80386.\r\n$"
 
-# The run's own handlers of INT 00h (divide error), 23h (Ctrl-C, Ctrl-Break)
-# and 24h (critical error), installed by the start-up for the whole run.
-# The first two end the program through its exit procedures (runtime.cpp);
-# INT 24h answers with what DOS allows, Fail first, never Abort (which would
-# end the run without them).
-	.globl	DivideErrorHandler, BreakHandler, CriticalErrorAnswer
-DivideErrorHandler:
-	popw	%ax				# where it happened
-	popw	%dx
-	movw	$DivideErrorExit, %bx
-	jmp	1f
-BreakHandler:
-	movw	$BreakExit, %bx
-1:	movw	%cs, %cx			# on the program's own stack (DOS
-	movw	%cx, %ds			# calls INT 23h on the caller's)
-	movw	%cx, %es
-	movzwl	%sp, %esp
-	movzwl	%bx, %ebx
-	sti
-	cld
-	pushw	%dx
-	pushw	%ax
-	calll	*%ebx				# does not return
-CriticalErrorAnswer:
-	movb	$3, %al
-	testb	$0x08, %ah			# Fail allowed
-	jnz	1f
-	xorb	%al, %al
-	testb	$0x20, %ah			# Ignore allowed
-	jnz	1f
-	incb	%al				# Retry
-1:	iretw
-
 # void intcall(uint32_t n, const Regs* in, Regs* out)
 # Regs: eax ebx ecx edx esi edi ebp (0..24), ds 28, es 30, flags 32.
 	.globl	intcall

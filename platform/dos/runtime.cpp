@@ -366,46 +366,7 @@ void DosWriteZ(const char* text) {
   FileWrite(1, text, uint16_t(StrLen(text)), written);
 }
 
-// ---- the run's own handlers of INT 00h, 23h and 24h (entry.S) ----------
-extern "C" char DivideErrorHandler[], BreakHandler[], CriticalErrorAnswer[];
-namespace {
-const uint8_t kOwnVectors[3] = {0x00, 0x23, 0x24};
-FarPtr g_ownPrevious[3];
-bool g_ownInstalled;
-
-void InstallOwnHandlers() {
-  char* const handlers[3] = {DivideErrorHandler, BreakHandler, CriticalErrorAnswer};
-  for (int i = 0; i < 3; ++i) {
-    g_ownPrevious[i] = GetVector(kOwnVectors[i]);
-    SetVector(kOwnVectors[i], CodeAddress(handlers[i]));
-  }
-  g_ownInstalled = true;
-}
-
-void RemoveOwnHandlers() {
-  if (!g_ownInstalled) return;
-  for (int i = 0; i < 3; ++i) SetVector(kOwnVectors[i], g_ownPrevious[i]);
-  g_ownInstalled = false;
-}
-}  // namespace
-
-FarPtr VectorAtStart(uint8_t n) {
-  for (int i = 0; i < 3; ++i)
-    if (g_ownInstalled && kOwnVectors[i] == n) return g_ownPrevious[i];
-  return GetVector(n);
-}
-
-// A divide error, Ctrl-C or Ctrl-Break ends the run through its exit
-// procedures, as any other end does.
-extern "C" [[noreturn]] void DivideErrorExit(uint32_t address) {
-  RunError(200, FarPtr(address));
-}
-extern "C" [[noreturn]] void BreakExit(uint32_t) {
-  Halt(255);
-}
-
 void DosTerminate(uint8_t code) {
-  RemoveOwnHandlers();
   Regs r = NewRegs();
   r.eax = 0x4C00 | code;
   Intr(0x21, r);
@@ -482,7 +443,6 @@ extern "C" void dos_start() {
   }
   HeapInit(uint16_t(g_psp + image), uint16_t(g_psp + want));
   for (void (**c)() = __init_array_start; c != __init_array_end; ++c) (*c)();
-  InstallOwnHandlers();
   DosConsoleStart();
   ProgramMain();
   Halt(0);

@@ -41,7 +41,7 @@ static void LinkKernel() {
 }
 
 void ManagerStart() {
-  for (int i = 0; i < 17; ++i) g_startVectors[i] = VectorAtStart(kRuntimeVectors[i]);
+  for (int i = 0; i < 17; ++i) g_startVectors[i] = GetVector(kRuntimeVectors[i]);
   g_startVectors[17] = GetVector(0x75);
   Sys().XmsPresent();  // the driver look-up happens on the first question
   g_previousExit = ExitProc;

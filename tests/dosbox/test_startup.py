@@ -1,8 +1,7 @@
-"""The start and end of the DOS programs: the bytes from _start to the end
-of CheckProcessor must be 8086 code, so that an 8086 or a 286 shows the
-message instead of hanging (DOSBox itself has no CPU older than a 386, so
-the code is read from the program files); a divide error ends the run
-through its exit procedures."""
+"""The start-up of both programs before the processor check: the bytes from
+_start to the end of CheckProcessor must be 8086 code, so that an 8086 or a
+286 shows the message instead of hanging (DOSBox itself has no CPU older than
+a 386, so the code is read from the program files)."""
 import re
 import subprocess
 import unittest
@@ -57,16 +56,3 @@ class ProcessorCheck(unittest.TestCase):
                 H.require_programs(self, program)
                 image = open(H.dos_path(program), "rb").read()
                 self.assertIn(H.cp437("Dieses Programm benötigt einen 80386.\r\n$"), image)
-
-
-class EndsThroughDos(H.DosBoxTestCase):
-
-    def test_divide_error_runs_the_exit_procedures(self):
-        H.require_programs(self, "DIVERR.COM")
-        box = self.box(keyboard=False)
-        box.copy_program("DIVERR.COM")
-        res = H.run_program(box, "DIVERR")
-        self.assertEqual(res.exit_code, 200)
-        self.assertEqual(box.read_file("DIVERR.OUT"), b"exit 200\r\n")
-        self.assertTrue(res.screen.text(1).startswith("Runtime error 200 at "),
-                        res.screen.text(1))
