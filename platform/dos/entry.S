@@ -6,8 +6,6 @@
 	.section .startup, "ax"
 	.globl _start
 _start:
-	jmp	CheckProcessor
-Start386:
 	cld
 	# A .COM gets the largest free block; the image with its stack must fit.
 	movw	$__image_end + 15, %ax
@@ -43,42 +41,6 @@ no_memory_text:
 	.ascii	"Not enough memory\r\n$"
 
 	.text
-# The first instructions of both programs: 8086 code only, so that an 8086
-# or a 286 gets the message instead of hanging at a 32-bit instruction.
-# FLAGS bits 12-15 stay set on an 8086 and clear on a 286 in real mode.
-	.globl	CheckProcessor, CheckProcessorEnd
-CheckProcessor:
-	pushfw
-	popw	%dx				# the flags as DOS left them
-	movw	%dx, %ax
-	andw	$0x0FFF, %ax
-	pushw	%ax
-	popfw
-	pushfw
-	popw	%ax
-	andw	$0xF000, %ax
-	cmpw	$0xF000, %ax
-	je	1f
-	movw	%dx, %ax
-	orw	$0x7000, %ax
-	pushw	%ax
-	popfw
-	pushfw
-	popw	%ax
-	pushw	%dx
-	popfw
-	testw	$0x7000, %ax
-	jz	1f
-	jmp	Start386
-1:	movw	$no_386_text, %dx
-	movb	$0x09, %ah
-	int	$0x21
-	movw	$0x4C01, %ax
-	int	$0x21
-CheckProcessorEnd:
-no_386_text:
-	.ascii	"Dieses Programm ben\x94tigt einen 80386.\r\n$"
-
 # void intcall(uint32_t n, const Regs* in, Regs* out)
 # Regs: eax ebx ecx edx esi edi ebp (0..24), ds 28, es 30, flags 32.
 	.globl	intcall
