@@ -26,6 +26,31 @@ class ResidentCase(H.DosBoxTestCase):
     def setUp(self):
         H.require_programs(self, *self.PROGRAMS)
 
+    def session(self, *programs, **kw):
+        """A session with the programs on drive C:."""
+        H.require_programs(self, *programs)
+        box = self.box(**kw)
+        for p in programs:
+            box.copy_program(p)
+        return box
+
+    def refused(self, box):
+        """ALT+TAB changes nothing on the screen."""
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        time.sleep(1.5)
+        self.assertEqual(box.screen_raw(), screen, "the screen after a refused pop-up")
+
+    def assertUntouched(self, box, sync, keys=("Escape",)):
+        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA and
+        Ctrl-Break setting unchanged."""
+        box.keys(*keys)
+        box.wait_sync(sync)
+        r = report(box)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+        return r
+
     def popup(self, box, count, screen=None, cursor=None):
         """ALT+TAB: the pop-up marks row 1; a key closes it and the screen
         and cursor are as before."""
@@ -56,9 +81,8 @@ class PopupAndRestore(ResidentCase):
     store."""
 
     def check_store(self, ems, program, store):
-        box = self.box(conf={"dos": {"ems": "true" if ems else "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS,
+                           conf={"dos": {"ems": "true" if ems else "false"}})
         box.copy_program(program, "TSRTEST.COM")
         box.start(["TSRTEST /M > M0.TXT", "TSRWAIT K", box.sync("base"), "TSRTEST",
                    "TSRTEST /S > S.TXT", "TSRTEST /M > M1.TXT",
@@ -139,9 +163,7 @@ class PopupAndRestore(ResidentCase):
 class Removal(ResidentCase):
 
     def test_removal_refused_and_allowed(self):
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         # TSRHOOK hooks from upper memory: a program loaded after the copy into the
         # memory it swaps keeps it from popping up at all.
         box.start([box.sync("pre"), "TSRTEST", "TSRHOOK /H 09",
@@ -155,11 +177,7 @@ class Removal(ResidentCase):
         self.wait_ready(box)
         self.assertEqual(box.read_file("U1.TXT"), b"refused\r\n")
         self.popup(box, 1)
-        box.keys("Escape")
-        box.wait_sync("wait")
-        r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertUntouched(box, "wait")
         # Once the later program is gone, removal frees everything.
         box.wait_sync("removed")
         self.assertEqual(box.read_file("U2.TXT"), b"removed\r\n")
@@ -169,9 +187,7 @@ class Removal(ResidentCase):
         self.assertEqual(box.read_file("U3.TXT"), b"refused\r\n")
 
     def test_second_copy_is_found_by_name_through_the_chain(self):
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         box.start([box.sync("pre"), "TSRTEST COPYA", "TSRTEST COPYB",
                    "TSRTEST /F COPYA > F1.TXT", "TSRTEST /F COPYB > F2.TXT",
                    "TSRTEST /F COPYC > F3.TXT", "TSRTEST COPYA > AGAIN.TXT",
@@ -194,9 +210,7 @@ class Removal(ResidentCase):
         self.assertEqual(free_paragraphs(box), free_before)
 
     def test_program_end_inside_the_popup_removes_the_copy(self):
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
                    "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
         box.wait_sync("pre")
@@ -223,9 +237,7 @@ class Removal(ResidentCase):
         # A later program holds INT 09h: the copy stays, the pop-up is left
         # with the interrupted program's screen and cursor back and without
         # the file it had open, again and again.
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         box.start(["TSRTEST", "TSRHOOK /H 09", "TSRWAIT K", box.sync("wait")])
         self.wait_ready(box)
         screen, cursor = box.screen_raw(), box.cursor()
@@ -236,12 +248,8 @@ class Removal(ResidentCase):
             box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
             self.assertEqual(repr(box.cursor()), repr(cursor))
             time.sleep(0.5)
-        box.keys("Tab", "Escape")
-        box.wait_sync("wait")
-        r = report(box)
+        r = self.assertUntouched(box, "wait", ("Tab", "Escape"))
         self.assertEqual(r["keys"], "0F09 011B")
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
 
 
 class Chaining(ResidentCase):
@@ -285,9 +293,7 @@ class DiskStore(ResidentCase):
     def test_deleted_image_file_makes_the_hot_key_only_ring(self):
         # The copy's standard output goes to LOG.TXT: the refusal tone must
         # not be written there. Removal then works without the image.
-        box = self.box(conf={"dos": {"ems": "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
         box.start([box.sync("pre"), "TSRTEST > LOG.TXT", "TSRWAIT K", box.sync("wait"),
                    "TSRTEST /U > U.TXT", box.sync("u")])
         box.wait_sync("pre")
@@ -295,17 +301,10 @@ class DiskStore(ResidentCase):
         box.release()
         self.wait_ready(box)
         self.popup(box, 1)
-        screen = box.screen_raw()
         os.remove(box.path(IMAGE))
-        box.keys("alt+Tab")
-        time.sleep(1.5)
-        self.assertEqual(box.screen_raw(), screen)
-        box.keys("Tab", "Escape")
-        box.wait_sync("wait")
-        r = report(box)
+        self.refused(box)
+        r = self.assertUntouched(box, "wait", ("Tab", "Escape"))
         self.assertEqual(r["keys"], "0F09 011B")
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
         self.assertEqual(box.read_file("LOG.TXT"), b"")
         box.wait_sync("u")
         self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
@@ -318,42 +317,26 @@ class DiskStore(ResidentCase):
         # short: the pop-up is refused and the interrupted program goes on
         # untouched; once the way is free the pop-up works, and a copy whose
         # image is short can still be removed.
-        box = self.box(conf={"dos": {"ems": "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
         box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
                    "TSRWAIT K", box.sync("short"), "TSRTEST /U > U.TXT", box.sync("u")])
         box.wait_sync("pre")
         free_before = free_paragraphs(box)
         box.release()
         self.wait_ready(box)
-        screen = box.screen_raw()
         os.mkdir(box.path(TEMP))
-        box.keys("alt+Tab")
-        time.sleep(1.5)
-        self.assertEqual(box.screen_raw(), screen)
+        self.refused(box)
         os.rmdir(box.path(TEMP))
         self.popup(box, 1)
-        box.keys("Escape")
-        box.wait_sync("wait")
-        r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertUntouched(box, "wait")
 
         box.release()
         self.wait_ready(box)
-        screen = box.screen_raw()
         with open(box.path(IMAGE), "r+b") as f:
             f.truncate(os.path.getsize(box.path(IMAGE)) - 1)
-        box.keys("alt+Tab")
-        time.sleep(1.5)
-        self.assertEqual(box.screen_raw(), screen)
+        self.refused(box)
         self.assertFalse(box.exists(TEMP))
-        box.keys("Escape")
-        box.wait_sync("short")
-        r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertUntouched(box, "short")
         box.wait_sync("u")
         self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
@@ -362,9 +345,7 @@ class DiskStore(ResidentCase):
         # While a pop-up runs, the interrupted program's memory is in the
         # exchange file and the image file is gone; afterwards the other way
         # round.
-        box = self.box(conf={"dos": {"ems": "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
         box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
         self.wait_ready(box)
         screen = box.screen_raw()
@@ -384,10 +365,7 @@ class GraphicsScreen(ResidentCase):
     def test_no_exchange_over_a_graphics_screen(self):
         # ALT+TAB over mode 13h runs no pop-up: the next one, at the prompt,
         # is the first.
-        H.require_programs(self, "GFX13.COM")
-        box = self.box(conf={"dos": {"ems": "false"}})
-        box.copy_program("TSRTEST.COM")
-        box.copy_program("GFX13.COM")
+        box = self.session("TSRTEST.COM", "GFX13.COM", conf={"dos": {"ems": "false"}})
         box.start(["TSRTEST", "GFX13", box.sync("gfx")])
         box.wait_until(lambda: box.read_mem(0x449, 1) == b"\x13", what="mode 13h")
         time.sleep(0.2)
@@ -412,10 +390,7 @@ class WhenAPopupMayStart(ResidentCase):
         # and the program itself calls neither DOS nor INT 16h: a pop-up
         # started from that call would run inside IRQ 0 before its
         # end-of-interrupt, with the timer and the keyboard dead.
-        H.require_programs(self, "TICKSPIN.COM")
-        box = self.box()
-        box.copy_program("TSRTEST.COM")
-        box.copy_program("TICKSPIN.COM")
+        box = self.session("TSRTEST.COM", "TICKSPIN.COM")
         box.start(["TSRTEST", "TICKSPIN", box.sync("end")])
         self.wait_ready(box)
         screen, cursor = box.screen_raw(), box.cursor()
@@ -431,10 +406,7 @@ class WhenAPopupMayStart(ResidentCase):
         self.assertEqual(box.wait_sync("end"), 0)
 
     def dos_flag(self, flag, version):
-        H.require_programs(self, "DOSFLAG.COM")
-        box = self.box()
-        box.copy_program("TSRTEST.COM")
-        box.copy_program("DOSFLAG.COM")
+        box = self.session("TSRTEST.COM", "DOSFLAG.COM")
         box.start(["VER SET " + version, "TSRTEST", "DOSFLAG " + flag, box.sync("end")])
         self.wait_ready(box)
         screen = box.screen_raw()
@@ -471,21 +443,12 @@ class WhenAPopupMayStart(ResidentCase):
         # TSRHOOK stays resident in the memory the copy would swap out: it
         # must not be swapped out while DOS or the BIOS may call it. Once it
         # is gone, the pop-up works.
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         box.start(["TSRTEST", "TSRHOOK 1C", "TSRWAIT K", box.sync("refused"),
                    "TSRHOOK /U 1C", "TSRWAIT K", box.sync("allowed")])
         self.wait_ready(box)
-        screen = box.screen_raw()
-        box.keys("alt+Tab")
-        time.sleep(1.5)
-        self.assertEqual(box.screen_raw(), screen)
-        box.keys("Escape")
-        box.wait_sync("refused")
-        r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.refused(box)
+        self.assertUntouched(box, "refused")
         box.release()
         self.wait_ready(box)
         self.popup(box, 1)
@@ -496,10 +459,7 @@ class WhenAPopupMayStart(ResidentCase):
 class RunsThatDoNotStay(ResidentCase):
 
     def test_a_run_that_does_not_go_resident_leaves_the_mouse_alone(self):
-        H.require_programs(self, "MOUSEPOS.COM")
-        box = self.box()
-        box.copy_program("TSRTEST.COM")
-        box.copy_program("MOUSEPOS.COM")
+        box = self.session("TSRTEST.COM", "MOUSEPOS.COM", keyboard=False)  # no X pointer
         box.start(["MOUSEPOS S", "TSRTEST /F NONE > F.TXT", "TSRTEST /U > U.TXT",
                    "MOUSEPOS G", box.sync("end")])
         box.wait_sync("end")
@@ -507,8 +467,7 @@ class RunsThatDoNotStay(ResidentCase):
         self.assertEqual(box.read_file("MOUSEPOS.OUT"), b"pos 100 80\r\n")
 
     def test_the_resident_copy_keeps_no_environment_block(self):
-        box = self.box()
-        box.copy_program("TSRTEST.COM")
+        box = self.session("TSRTEST.COM")
         box.start(["TSRTEST", box.sync("inst")])
         box.wait_sync("inst")
         chain = box.mcb_chain()
