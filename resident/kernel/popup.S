@@ -5,7 +5,7 @@
 
 	.code16
 	.section .kernel.text, "ax", @progbits
-	.globl	RunPopup, BreakVectors
+	.globl	RunPopup, BreakVectors, MaskIrq
 
 # RunPopup: runs CurrentProc in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
@@ -457,25 +457,6 @@ SafeHandler:
 	movw	$DoNothingHandler, %ax
 	ret
 
-# With both tables in place: the devices whose vectors differ from the ones
-# the image was saved with belong to drivers loaded after this program, and
-# their interrupts stay masked while the pop-up runs.
-MaskLaterDevices:
-	pushw	%es
-	xorw	%bx, %bx
-	movw	%bx, %es
-1:	movl	%es:(%bx), %eax
-	cmpl	VectorSnapshot(%bx), %eax
-	je	2f
-	movw	%bx, %ax
-	shrw	$2, %ax
-	call	MaskIrq
-2:	addw	$4, %bx
-	cmpw	$1024, %bx
-	jb	1b
-	popw	%es
-	ret
-
 # AL = vector: masks its interrupt request line when it is a device's
 # other than the timer's and the keyboard's (and not the cascade). Keeps AX.
 MaskIrq:
@@ -526,26 +507,6 @@ RestoreRegionVectors:
 	movb	KS(IrqMasks) + 1, %al
 	outb	%al, $0xA1
 	popw	%es
-	ret
-
-ExchangeVectorTable:
-	pushw	%ds
-	cld
-	cli
-	xorw	%si, %si
-	movw	%si, %ds
-	pushw	%cs
-	popw	%es
-	movw	$VectorSnapshot, %di
-	movw	$512, %cx
-1:	movw	%es:(%di), %ax
-	xchgw	%ax, (%si)
-	stosw
-	incw	%si
-	incw	%si
-	loop	1b
-	sti
-	popw	%ds
 	ret
 
 PatchMcb:

@@ -125,6 +125,48 @@ PopupEnter:
 	popw	%ds
 	ret
 
+# Both run only while the image is in memory: after the exchange that
+# brings it in, before the one that takes it out.
+	.globl	ExchangeVectorTable, MaskLaterDevices
+ExchangeVectorTable:
+	pushw	%ds
+	cld
+	cli
+	xorw	%si, %si
+	movw	%si, %ds
+	pushw	%cs
+	popw	%es
+	movw	$VectorSnapshot, %di
+	movw	$512, %cx
+1:	movw	%es:(%di), %ax
+	xchgw	%ax, (%si)
+	stosw
+	incw	%si
+	incw	%si
+	loop	1b
+	sti
+	popw	%ds
+	ret
+
+# With both tables in place: the devices whose vectors differ from the ones
+# the image was saved with belong to drivers loaded after this program, and
+# their interrupts stay masked while the pop-up runs.
+MaskLaterDevices:
+	pushw	%es
+	xorw	%bx, %bx
+	movw	%bx, %es
+1:	movl	%es:(%bx), %eax
+	cmpl	VectorSnapshot(%bx), %eax
+	je	2f
+	movw	%bx, %ax
+	shrw	$2, %ax
+	call	MaskIrq
+2:	addw	$4, %bx
+	cmpw	$1024, %bx
+	jb	1b
+	popw	%es
+	ret
+
 # Puts the interrupted INT 21h vector back.
 PopupLeave:
 	movw	$0x2521, %ax
