@@ -10,11 +10,16 @@
 # RunPopup: runs CurrentProc in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
 RunPopup:
-	cmpb	$1, %cs:KS(NetLoggedInAtStart)
+	pushw	%cs
+	popw	%ds
+	xorw	%dx, %dx
+	call	BreakVectors			# before the first DOS call
+	cmpb	$1, KS(NetLoggedInAtStart)
 	je	1f
 	call	NetLoginProbe
 	jnc	1f
-	ret
+	movw	$1, %dx
+	jmp	BreakVectors
 1:	orw	$BB_POPUP, %cs:KS(BusyBits)
 	movb	$1, %cs:KD(InPopup)
 	cli
@@ -26,8 +31,6 @@ RunPopup:
 	sti
 	movw	%ax, %ds
 	movw	$0, KS(SwapError)
-	xorw	%dx, %dx
-	call	BreakVectors
 	call	ExtendedErrorDos
 	jb	3f
 	pushw	%es				# the interrupted program's
