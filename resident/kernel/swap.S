@@ -7,7 +7,7 @@
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
 	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
 	.globl	DiskCreate, EmsTransfer, XmsToStore, ImageNames
-	.globl	TextModeKept, FatalSwapError, RegionSegment
+	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
 
 # AX = segment where the swappable region begins (clobbers DX).
 RegionSegment:
@@ -94,12 +94,7 @@ EmsTransfer:
 	stosb
 	incw	%si
 3:	jcxz	6f
-4:	movw	%es:(%di), %ax
-	xchgw	%ax, (%si)
-	stosw
-	incw	%si
-	incw	%si
-	loop	4b
+	call	ExchangeWords
 	jmp	6f
 5:	rep	movsb
 6:	popw	%ds
@@ -369,15 +364,9 @@ RestoreMessageRow:
 # the cursor there without the BIOS; the BIOS cursor calls around the
 # message set the controller from the BIOS variable instead.
 SaveCrtcCursor:
-	pushw	%es
 	pushw	%ax
 	pushw	%dx
-	movw	$BDA_SEG, %ax
-	movw	%ax, %es
-	movw	%es:BDA_CrtcPort, %dx
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
+	call	CrtcCursorHigh
 	inb	%dx, %al
 	movb	%al, %ah
 	decw	%dx
@@ -388,19 +377,12 @@ SaveCrtcCursor:
 	movw	%ax, KS(LineCrtc)
 	popw	%dx
 	popw	%ax
-	popw	%es
 	ret
 
 RestoreCrtcCursor:
-	pushw	%es
 	pushw	%ax
 	pushw	%dx
-	movw	$BDA_SEG, %ax
-	movw	%ax, %es
-	movw	%es:BDA_CrtcPort, %dx
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
+	call	CrtcCursorHigh
 	movb	KS(LineCrtc) + 1, %al
 	outb	%al, %dx
 	decw	%dx
@@ -411,7 +393,29 @@ RestoreCrtcCursor:
 	outb	%al, %dx
 	popw	%dx
 	popw	%ax
+	ret
+
+# DX = the CRT controller's data port, with register 0Eh (cursor location,
+# high byte) selected. Clobbers AL.
+CrtcCursorHigh:
+	pushw	%es
+	movw	$BDA_SEG, %dx
+	movw	%dx, %es
+	movw	%es:BDA_CrtcPort, %dx
 	popw	%es
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	ret
+
+# Exchanges CX (not 0) words between DS:SI and ES:DI.
+ExchangeWords:
+	movw	%es:(%di), %ax
+	xchgw	%ax, (%si)
+	stosw
+	incw	%si
+	incw	%si
+	loop	ExchangeWords
 	ret
 
 # ZF when the kept video mode is a text mode (0-3 or 7). Sets BH = page.

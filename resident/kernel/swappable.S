@@ -138,12 +138,7 @@ ExchangeVectorTable:
 	popw	%es
 	movw	$VectorSnapshot, %di
 	movw	$512, %cx
-1:	movw	%es:(%di), %ax
-	xchgw	%ax, (%si)
-	stosw
-	incw	%si
-	incw	%si
-	loop	1b
+	call	ExchangeWords
 	sti
 	popw	%ds
 	ret
