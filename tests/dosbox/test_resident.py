@@ -456,6 +456,27 @@ class WhenAPopupMayStart(ResidentCase):
         box.wait_sync("allowed")
 
 
+class DeviceInterrupts(ResidentCase):
+
+    def test_interrupts_of_a_device_driver_loaded_later_are_masked_during_the_popup(self):
+        # IRQHOOK's handler of IRQ 3 lies in the memory the pop-up swaps
+        # out; its interrupt is masked while the pop-up runs and unmasked
+        # again afterwards.
+        box = self.session("TSRTEST.COM", "IRQHOOK.COM")
+        box.start(["TSRTEST", "IRQHOOK", box.sync("end")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        s, _ = box.wait_text("TSRPOP 1 ", row=1, col=1, timeout=10)
+        mask = int(s.text(1, 1, 20).split("M")[1][:2], 16)
+        self.assertTrue(mask & 0x08, "IRQ 3 open during the pop-up: %02X" % mask)
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+        box.keys("Escape")
+        box.wait_sync("end")
+        self.assertEqual(int(box.read_file("IRQHOOK.OUT").split()[1], 16) & 0x08, 0)
+
+
 class RunsThatDoNotStay(ResidentCase):
 
     def test_a_run_that_does_not_go_resident_leaves_the_mouse_alone(self):

@@ -46,8 +46,9 @@ void RestoreScreen() {
   Intr(0x10, r);
 }
 
-// Row 1: "TSRPOP <count> H<handle>", the handle of a file the pop-up opens
-// and closes again unless it ends the program (Q).
+// Row 1: "TSRPOP <count> H<handle> M<mask>": the handle of a file the
+// pop-up opens and closes again unless it ends the program (Q), and the
+// master interrupt controller's mask (hex) while the pop-up runs.
 void Popup() {
   ++g_count;
   const FarPtr screen = MakeFar(0xB800, 0);
@@ -76,6 +77,13 @@ void Popup() {
     v /= 10;
   } while (v);
   while (d) text[n++] = digits[--d];
+  uint8_t mask = InB(0x21);
+  text[n++] = ' ';
+  text[n++] = 'M';
+  for (int shift = 4; shift >= 0; shift -= 4) {
+    uint8_t h = (mask >> shift) & 15;
+    text[n++] = char(h < 10 ? '0' + h : 'A' + h - 10);
+  }
   for (int i = 0; i < n; ++i) {
     uint16_t cell = uint16_t(0x4F00 | uint8_t(text[i]));
     FarWrite(MakeFar(0xB800, uint16_t(2 * i)), &cell, 2);
