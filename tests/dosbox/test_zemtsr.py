@@ -449,7 +449,7 @@ class GraphicsModeAndPrompt(TsrCase):
         box.write_file("REST.BAT", "\r\n".join([
             "@echo off", "TSRHOOK /U 09", "CLS", "ZEMTSR /U", box.sync("removed"), "exit"]) + "\r\n")
         box.start([box.sync("pre"), "ZEMTSR", "GFX13", box.sync("gfx"),
-                   "TSRHOOK 09", "CLS", "ZEMTSR /U", box.sync("refused")])
+                   "TSRHOOK /H 09", "CLS", "ZEMTSR /U", box.sync("refused")])
         box.wait_sync("pre")
         chain_before = box.mcb_chain()
         box.release()
