@@ -1,5 +1,5 @@
-# The kernel's private state with its stack, and KernelData: the first bytes
-# of the resident kernel.
+# The kernel's private state and KernelData: the first bytes of the resident
+# kernel, directly above its stack (com.ld).
 #include "resident/kernel/kernel_asm.h"
 
 	.code16
@@ -8,7 +8,7 @@
 	.globl	Ks, Kd
 Ks:
 	.org	KS_KernelStackTop
-	.word	Ks + KS_KernelStackTop		# the top pointer follows the stack
+	.word	Ks				# the stack lies below this block
 	.org	KS_CritErrKnown
 	.byte	1
 	.org	KS_FailAllowed

@@ -121,9 +121,8 @@ struct RegionVector {
 const int kRegionVectorsMax = 16;
 
 struct KernelState {
-  // First: below the stack lies only the start-up block, which has done its
-  // work once the program is resident.
-  uint8_t KernelStack[1024];
+  // The kernel's stack lies directly below (KERNEL_STACK_SIZE bytes from
+  // KERNEL_STACK_BOTTOM of the PSP); its top is this block's address.
   uint16_t KernelStackTop;
   uint16_t SwapError;
   uint32_t Remaining;
@@ -232,7 +231,6 @@ static_assert(sizeof(KernelData().HandlerTable) == 2 * (kHookCount + 2),
 ZEM_CHECK(KernelState, SwapError, KS_SwapError);
 ZEM_CHECK(KernelState, Remaining, KS_Remaining);
 ZEM_CHECK(KernelState, ReturnScratch, KS_ReturnScratch);
-ZEM_CHECK(KernelState, KernelStack, KS_KernelStack);
 ZEM_CHECK(KernelState, KernelStackTop, KS_KernelStackTop);
 ZEM_CHECK(KernelState, ImageInMemory, KS_ImageInMemory);
 ZEM_CHECK(KernelState, NetLoggedInAtStart, KS_NetLoggedInAtStart);

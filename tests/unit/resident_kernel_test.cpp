@@ -41,17 +41,21 @@ TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
       {"XM_SourceOffset", XM_SourceOffset, offsetof(XmsMoveBlock, SourceOffset)},
       {"XM_DestHandle", XM_DestHandle, offsetof(XmsMoveBlock, DestHandle)},
       {"XM_DestOffset", XM_DestOffset, offsetof(XmsMoveBlock, DestOffset)},
-      {"kernel stack size", KS_KernelStackTop - KS_KernelStack, sizeof Ks.KernelStack},
   };
   for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
 }
 
-TEST(KernelLayout, TheKernelStackHasRoomAndNothingOfTheKernelBelowIt) {
+TEST(KernelLayout, TheKernelStackHasRoomAndNothingLiveBelowIt) {
   // The swap messages' video BIOS calls, the exchange's DOS, EMS and XMS
   // calls and every hardware interrupt meanwhile run on it.
-  EXPECT_GE(sizeof Ks.KernelStack, 1024u);
-  EXPECT_EQ(offsetof(KernelState, KernelStack), 0u);
-  EXPECT_EQ(offsetof(KernelState, KernelStackTop), sizeof Ks.KernelStack);
+  EXPECT_GE(KERNEL_STACK_SIZE, 1024);
+  // It lies over the PSP's command tail and the start-up block (the linker
+  // script puts KernelState at its top). Below it, the PSP's two file
+  // control blocks from 5Ch on are dead once the program runs; DOS's own
+  // fields end before them.
+  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C + 2 * 16 + 4);
+  EXPECT_LE(KERNEL_STACK_BOTTOM, 0x100);
+  EXPECT_EQ(offsetof(KernelState, KernelStackTop), 0u);
 }
 
 TEST(KernelLayout, EveryHookHasItsOwnSlotAndBusyBit) {
