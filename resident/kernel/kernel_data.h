@@ -40,12 +40,20 @@ struct XmsMoveBlock {
   uint32_t DestOffset;
 };
 
+// A hot key bound to a pop-up slot; Slot 0 = a free entry.
+struct HotKeyEntry {
+  uint8_t Scan;   // scan code 1..88
+  uint8_t Shift;  // the shift state it needs: 01h right Shift, 02h left
+                  // Shift, 04h Ctrl, 08h Alt
+  uint8_t Slot;   // 1..8
+};
+const int kHotKeysMax = 8;  // one per slot at most
+
 struct KernelData {
   FarP PopupProc[8];
   FarP PopupStack[8];
   uint8_t SlotBusy[8];
-  uint8_t HotKeySlot[89];
-  uint8_t HotKeyShift[89];
+  HotKeyEntry HotKeys[kHotKeysMax];
   VectorHookEntry VectorHook[15];
   uint16_t RequestTicks;
   uint8_t RequestedSlot;
@@ -68,8 +76,8 @@ struct KernelData {
   uint8_t ModuleLinked;
   uint8_t RemovalRequested;
   uint8_t SwapActive;
-  char SwapFileName[68];
-  char SwapTempName[68];
+  char SwapFileName[16];  // zero-terminated, at most 15 characters
+  char SwapTempName[16];
   uint16_t HandlerTable[13];
   uint8_t ComPortSave[4][2];  // saved IER, exclusion marker
   uint8_t UnloadSlot;
@@ -175,8 +183,7 @@ static_assert(sizeof(XmsMoveBlock) == 16, "XMS move block size");
 ZEM_CHECK(KernelData, PopupProc, KD_PopupProc);
 ZEM_CHECK(KernelData, PopupStack, KD_PopupStack);
 ZEM_CHECK(KernelData, SlotBusy, KD_SlotBusy);
-ZEM_CHECK(KernelData, HotKeySlot, KD_HotKeySlot);
-ZEM_CHECK(KernelData, HotKeyShift, KD_HotKeyShift);
+ZEM_CHECK(KernelData, HotKeys, KD_HotKeys);
 ZEM_CHECK(KernelData, VectorHook, KD_VectorHook);
 ZEM_CHECK(KernelData, RequestTicks, KD_RequestTicks);
 ZEM_CHECK(KernelData, RequestedSlot, KD_RequestedSlot);

@@ -9,11 +9,13 @@ static inline void DisableInterrupts() {}
 #endif
 
 ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags) {
-  // Codes above 58h include every key release and the E0h prefix.
-  if (scan > 0x58) return false;
-  uint8_t slot = Kd.HotKeySlot[scan];
-  if (slot == 0 || slot > 8) return false;
-  if (Kd.HotKeyShift[scan] != (shiftFlags & 0x0F)) return false;
+  // The list holds scan codes 1..88 only: every key release (80h and up) and
+  // the E0h prefix pass.
+  const HotKeyEntry* e = Kd.HotKeys;
+  while (e->Slot == 0 || e->Scan != scan)
+    if (++e == Kd.HotKeys + kHotKeysMax) return false;
+  uint8_t slot = e->Slot;
+  if (slot > 8 || e->Shift != (shiftFlags & 0x0F)) return false;
   // Interrupts stay disabled on return: the keyboard handler acknowledges the
   // key and the interrupt controller before anything may start the request.
   DisableInterrupts();

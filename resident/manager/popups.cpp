@@ -53,11 +53,18 @@ bool DefinePopupSlot(uint8_t& slot, PopupProcedure procedure, FarPtr stack) {
 
 bool DefinePopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack) {
   uint8_t scan = uint8_t(hotKey), shift = uint8_t(hotKey >> 8);
-  if (scan < 1 || scan > 88 || Kd.HotKeySlot[scan] != 0) return false;
+  if (scan < 1 || scan > 88) return false;
+  HotKeyEntry* free = nullptr;
+  for (HotKeyEntry& e : Kd.HotKeys) {
+    if (e.Slot == 0) {
+      if (!free) free = &e;
+    } else if (e.Scan == scan) {
+      return false;  // bound already
+    }
+  }
   uint8_t n;
-  if (!DefinePopupSlot(n, procedure, stack)) return false;
-  Kd.HotKeyShift[scan] = shift;
-  Kd.HotKeySlot[scan] = n;
+  if (!free || !DefinePopupSlot(n, procedure, stack)) return false;
+  *free = HotKeyEntry{scan, shift, n};
   return true;
 }
 

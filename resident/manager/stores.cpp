@@ -42,9 +42,12 @@ bool XmsFits(uint16_t paragraphs) {
   return largest >= XmsKilobytesFor(uint32_t(SwapBytes(paragraphs)));
 }
 
+// The swap file name fields of KernelData: zero-terminated.
+const uint8_t kSwapNameField = sizeof Kd.SwapFileName;
+
 static bool CopyName(char* field, StrRef name) {
-  if (name.Len < 1 || name.Len > 67) return false;
-  for (int i = 0; i < 68; ++i) field[i] = i < name.Len ? name.Ptr[i] : 0;
+  if (name.Len < 1 || name.Len >= kSwapNameField) return false;
+  for (int i = 0; i < kSwapNameField; ++i) field[i] = i < name.Len ? name.Ptr[i] : 0;
   return true;
 }
 
@@ -77,7 +80,8 @@ StoreKind ChooseSwapStore(FarPtr endAddress, StrRef file1, StrRef file2) {
       return kStoreXms;
     }
   }
-  if (file1.Len < 1 || file1.Len > 67 || file2.Len < 1 || file2.Len > 67)
+  if (file1.Len < 1 || file1.Len >= kSwapNameField || file2.Len < 1 ||
+      file2.Len >= kSwapNameField)
     return kStoreNone;
   CopyName(Kd.SwapFileName, file1);
   CopyName(Kd.SwapTempName, file2);

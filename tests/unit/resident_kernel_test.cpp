@@ -133,8 +133,7 @@ class KernelDecisions : public testing::Test {
     std::memset(&Kd, 0, sizeof Kd);
     std::memset(&Ks, 0, sizeof Ks);
     Kd.RequestLifetime = 36;
-    Kd.HotKeySlot[0x0F] = 1;   // ALT+TAB on slot 1
-    Kd.HotKeyShift[0x0F] = 0x08;
+    Kd.HotKeys[0] = HotKeyEntry{0x0F, 0x08, 1};   // ALT+TAB on slot 1
     Kd.HotKeysEnabled = 1;
   }
 };
@@ -166,19 +165,20 @@ TEST_F(KernelDecisions, HotKeyNeedsExactlyItsShiftStateAndIgnoresLockKeys) {
   }
 }
 
-TEST_F(KernelDecisions, TheHotKeyTablesAreReadOnlyWithinTheirBounds) {
-  // Everything behind HotKeySlot reads as "slot 1, right Shift": a look-up
-  // past the end of either table would find a hot key there.
+TEST_F(KernelDecisions, TheHotKeyListIsReadOnlyWithinItsBounds) {
+  // Everything behind the list reads as "scan code 01h, right Shift, slot
+  // 1": a look-up past its end would find a hot key there for every code.
   uint8_t* kd = reinterpret_cast<uint8_t*>(&Kd);
-  std::memset(kd + KD_HotKeyShift, 0x01, 256);
+  std::memset(kd + KD_HotKeys + sizeof Kd.HotKeys, 0x01, 256);
   Kd.RequestTicks = 0;
   Kd.HotKeysEnabled = 1;
-  Kd.HotKeySlot[0x58] = 2;   // the last entry works
+  Kd.HotKeys[kHotKeysMax - 1] = HotKeyEntry{0x58, 0x01, 2};   // the last entry works
   EXPECT_TRUE(KernelHotKey(0x58, 0x01));
   EXPECT_EQ(Kd.RequestedSlot, 2);
   Kd.RequestTicks = 0;
   Kd.SlotBusy[1] = 0;
-  for (uint32_t scan = 0x59; scan <= 0xFF; ++scan) {
+  for (uint32_t scan = 0x01; scan <= 0xFF; ++scan) {
+    if (scan == 0x0F || scan == 0x58) continue;
     EXPECT_FALSE(KernelHotKey(scan, 0x01)) << std::hex << scan;
     EXPECT_EQ(Kd.RequestTicks, 0) << std::hex << scan;
   }

@@ -17,8 +17,9 @@ void ProcB() {}
 TEST(ManagerSlots, PopupTakesSlotOneRemovalSlotTwoAndTheNinthFails) {
   FakeMachine m;
   ASSERT_TRUE(DefinePopup(kHotKeyAltTab, ProcA, MakeFar(0x5000, 0xFF00)));
-  EXPECT_EQ(Kd.HotKeySlot[0x0F], 1);
-  EXPECT_EQ(Kd.HotKeyShift[0x0F], 0x08);
+  EXPECT_EQ(Kd.HotKeys[0].Scan, 0x0F);
+  EXPECT_EQ(Kd.HotKeys[0].Shift, 0x08);
+  EXPECT_EQ(Kd.HotKeys[0].Slot, 1);
   EXPECT_EQ(Kd.PopupStack[0].Off, 0xFF00);
   RegisterModule("TSR", ProcB);
   EXPECT_EQ(Kd.UnloadSlot, 2);
@@ -45,8 +46,10 @@ TEST(ManagerSlots, HotKeyScanCodesOutsideOneTo88OrBoundTwiceFail) {
   EXPECT_TRUE(DefinePopup(0x0858, ProcA, 0));
   EXPECT_TRUE(DefinePopup(0x080F, ProcA, 0));
   EXPECT_FALSE(DefinePopup(0x040F, ProcB, 0));
-  EXPECT_EQ(Kd.HotKeyShift[0x0F], 0x08);   // the first binding stays
-  EXPECT_EQ(Kd.HotKeySlot[0x0F], 2);
+  EXPECT_EQ(Kd.HotKeys[1].Scan, 0x0F);     // the first binding stays
+  EXPECT_EQ(Kd.HotKeys[1].Shift, 0x08);
+  EXPECT_EQ(Kd.HotKeys[1].Slot, 2);
+  EXPECT_EQ(Kd.HotKeys[2].Slot, 0);
   EXPECT_EQ(Kd.PopupProc[2].Seg, 0);       // and no slot was taken
 }
 
@@ -318,20 +321,21 @@ TEST_F(ManagerStoreChoice, DiskNeedsStrictlyMoreThanTwoImages) {
   EXPECT_EQ(Kd.DiskChosen, 1);
   EXPECT_STREQ(Kd.SwapFileName, "C:\\ZEMTSR1.$$$");
   EXPECT_STREQ(Kd.SwapTempName, "C:\\ZEMTSR2.$$$");
-  EXPECT_EQ(Kd.SwapFileName[67], 0);
+  EXPECT_EQ(Kd.SwapFileName[sizeof Kd.SwapFileName - 1], 0);
   EXPECT_EQ(Kd.KernelFlags & (KF_EMS | KF_XMS), 0);
 }
 
 TEST_F(ManagerStoreChoice, DiskNamesAndDrives) {
   for (auto& f : m.freeBytes) f = 1 << 20;
-  std::string n67 = "C:\\" + std::string(64, 'X');
-  std::string n68 = n67 + "Y";
-  EXPECT_EQ(ChooseSwapStore(end, StrRef(n67.c_str()), "C:\\B"), kStoreDisk);
-  EXPECT_EQ(std::string(Kd.SwapFileName), n67);
+  // The longest name the field holds with its terminating zero, and one more.
+  std::string longest = "C:\\" + std::string(sizeof Kd.SwapFileName - 4, 'X');
+  std::string tooLong = longest + "Y";
+  EXPECT_EQ(ChooseSwapStore(end, StrRef(longest.c_str()), "C:\\B"), kStoreDisk);
+  EXPECT_EQ(std::string(Kd.SwapFileName), longest);
   Kd = KernelData();
-  EXPECT_EQ(ChooseSwapStore(end, StrRef(n68.c_str()), "C:\\B"), kStoreNone);
+  EXPECT_EQ(ChooseSwapStore(end, StrRef(tooLong.c_str()), "C:\\B"), kStoreNone);
   EXPECT_EQ(Kd.SwapFileName[0], 0);   // not copied
-  EXPECT_EQ(ChooseSwapStore(end, "C:\\A", StrRef(n68.c_str())), kStoreNone);
+  EXPECT_EQ(ChooseSwapStore(end, "C:\\A", StrRef(tooLong.c_str())), kStoreNone);
   EXPECT_EQ(ChooseSwapStore(end, "", "C:\\B"), kStoreNone);
 
   EXPECT_EQ(ChooseSwapStore(end, "d:\\SWAP", "d:\\TEMP"), kStoreDisk);
