@@ -7,3 +7,9 @@
 #define KS(f) (Ks + KS_##f)
 #define CHAINV(h) (Ks + KS_ChainVectors + 4 * (h))
 #define HOOKRET(h) (Ks + KS_HookReturn + 4 * (h))
+
+/* The XMS store is a build setting of the manager (stores.cpp); without it
+   the kernel carries no XMS exchange. */
+#ifndef ZEM_USE_XMS
+#define ZEM_USE_XMS 0
+#endif

@@ -24,11 +24,14 @@ FreeResident:
 	movb	$0x45, %ah
 	int	$0x67
 	jmp	4f
-2:	testw	$KF_XMS, KD(KernelFlags)
+2:
+#if ZEM_USE_XMS
+	testw	$KF_XMS, KD(KernelFlags)
 	jz	3f
 	movb	$0x0A, %ah
 	lcallw	*%cs:KD(XmsEntry)
 	jmp	4f
+#endif
 3:	movw	$KD(SwapFileName), %dx
 	call	DiskDelete
 	movw	$KD(SwapTempName), %dx

@@ -6,7 +6,7 @@
 	.section .kernel.text, "ax", @progbits
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
 	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
-	.globl	DiskCreate, EmsTransfer, XmsToStore, ImageNames
+	.globl	DiskCreate, EmsTransfer, ImageNames
 	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
 
 # AX = segment where the swappable region begins (clobbers DX).
@@ -25,6 +25,7 @@ RegionSegment:
 ExchangeImage:
 	testw	$KF_EMS, KD(KernelFlags)
 	jnz	EmsTransfer
+#if ZEM_USE_XMS
 	testw	$KF_XMS, KD(KernelFlags)
 	jz	DiskExchange
 
@@ -52,6 +53,9 @@ XmsExchange:
 	ret
 3:	movw	$5, KS(SwapError)
 	ret
+#else
+	jmp	DiskExchange
+#endif
 
 # EMS: exchanges the region with the pages of StoreHandle (or, with CopyOnly,
 # copies the region into them). CF on failure; with the exchange, only while
@@ -121,7 +125,9 @@ EmsRestoreMap:
 CopyOnly:
 	.byte	0
 
+#if ZEM_USE_XMS
 # EDX = offset in the XMS block. CF on failure.
+	.globl	XmsToStore
 XmsToStore:
 	movw	$KD(XmsMove) + XM_SourceHandle, %di	# source: memory
 	movw	$KD(XmsMove) + XM_DestHandle, %si	# destination: the block
@@ -147,6 +153,7 @@ XmsFromStore:
 	shrw	$1, %ax
 	cmc
 	ret
+#endif
 
 # Disk: the memory goes into a new file under the name that does not hold
 # the image, the image comes in and its file is deleted; then the other name

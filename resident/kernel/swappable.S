@@ -26,11 +26,14 @@ KernelInitialSave:
 	call	EmsTransfer
 	movb	$0, CopyOnly
 	jmp	3f
-1:	testw	$KF_XMS, KD(KernelFlags)
+1:
+#if ZEM_USE_XMS
+	testw	$KF_XMS, KD(KernelFlags)
 	jz	2f
 	xorl	%edx, %edx
 	call	XmsToStore
 	jmp	3f
+#endif
 2:	movw	$KD(SwapTempName), %dx
 	call	ClearAttributes
 	movw	$KD(SwapFileName), %dx

@@ -41,21 +41,26 @@ foreach(base tsrhook tsrint tsrtest tsrwait)
   dos_program(${upper}.COM ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${P}/${base}.cpp)
 endforeach()
 
-# TSRXMS.COM is TSRTEST.COM with the XMS store switched on.
-set(xms_stores ${DOS_OUT}/obj/resident_manager_stores_xms.o)
-add_custom_command(OUTPUT ${xms_stores}
-  COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_USE_XMS=1 -MD -MF ${xms_stores}.d
-    -c ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp -o ${xms_stores}
-  DEPENDS ${CMAKE_SOURCE_DIR}/resident/manager/stores.cpp
-  DEPFILE ${xms_stores}.d
-  COMMENT "DOS resident/manager/stores.cpp (XMS on)"
-  VERBATIM)
+# TSRXMS.COM is TSRTEST.COM with the XMS store switched on: the manager's
+# store choice and the kernel's exchange built with it.
+set(xms_sources resident/manager/stores.cpp resident/kernel/swap.S
+  resident/kernel/removal.S resident/kernel/swappable.S)
 set(xms_objs)
 foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${P}/tsrtest.cpp)
-  if(NOT src MATCHES "/resident/manager/stores\\.cpp$")
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+  if(rel IN_LIST xms_sources)
+    string(REPLACE "/" "_" objname ${rel})
+    set(obj ${DOS_OUT}/obj/${objname}.xms.o)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_USE_XMS=1 -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src}
+      DEPFILE ${obj}.d
+      COMMENT "DOS ${rel} (XMS on)"
+      VERBATIM)
+  else()
     dos_object(obj ${src})
-    list(APPEND xms_objs ${obj})
   endif()
+  list(APPEND xms_objs ${obj})
 endforeach()
-dos_link(TSRXMS.COM ${xms_objs} ${xms_stores})
+dos_link(TSRXMS.COM ${xms_objs})
 unset(P)
