@@ -17,11 +17,6 @@ Ks:
 Kd:
 	.org	KS_SIZE + KD_ShowSwapMessages
 	.byte	1, 0x70, 24
-	.org	KS_SIZE + KD_HandlerTable
-#define ZEM_HOOK(tag, vector, index, handler, always) .word handler;
-#include "resident/kernel/hooks.def"
-#undef ZEM_HOOK
-	.word	DoNothingHandler, RemovalEntry
 	.org	KS_SIZE + KD_SwapFileAttr
 	.word	6
 	.org	KS_SIZE + KD_RequestLifetime
@@ -31,3 +26,15 @@ Kd:
 	.asciz	"Swapping out..."
 	.asciz	"Fatal error swapping between file and memory. Restart with <Ctrl>,<Alt><Del>."
 	.org	KS_SIZE + KD_SIZE
+
+# KernelImageData: used only while the whole image is in memory, so it lies
+# in the swappable region.
+	.data
+	.globl	Ki
+Ki:
+	.org	KI_HandlerTable
+#define ZEM_HOOK(tag, vector, index, handler, always) .word handler;
+#include "resident/kernel/hooks.def"
+#undef ZEM_HOOK
+	.word	DoNothingHandler, RemovalEntry
+	.org	KI_SIZE

@@ -267,8 +267,6 @@ SelectSlot:
 	movw	%bx, %cs:KD(CurrentSlotIndex)
 	shlw	$2, %bx
 	movw	%bx, %cs:KD(CurrentSlotOffset)
-	movl	%cs:KD(PopupProc)(%bx), %ebx
-	movl	%ebx, %cs:KD(CurrentProc)
 	ret
 
 # INT 28h.

@@ -5,6 +5,7 @@
 
 #define KD(f) (Kd + KD_##f)
 #define KS(f) (Ks + KS_##f)
+#define KI(f) (Ki + KI_##f)
 #define CHAINV(h) (Ks + KS_ChainVectors + 4 * (h))
 #define HOOKRET(h) (Ks + KS_HookReturn + 4 * (h))
 

@@ -50,8 +50,6 @@ struct HotKeyEntry {
 const int kHotKeysMax = 8;  // one per slot at most
 
 struct KernelData {
-  FarP PopupProc[8];
-  FarP PopupStack[8];
   uint8_t SlotBusy[8];
   HotKeyEntry HotKeys[kHotKeysMax];
   VectorHookEntry VectorHook[15];
@@ -78,13 +76,8 @@ struct KernelData {
   uint8_t SwapActive;
   char SwapFileName[16];  // zero-terminated, at most 15 characters
   char SwapTempName[16];
-  uint16_t HandlerTable[13];
   uint8_t ComPortSave[4][2];  // saved IER, exclusion marker
   uint8_t UnloadSlot;
-  FarP BeforeRemoval;
-  uint16_t PopupEntrySS, PopupEntrySP;
-  FarP ResumePoint;
-  FarP OverlayVector;
   uint16_t KernelFlags;
   uint16_t SavedMouseHandler[3];
   uint16_t SwapFileAttr;
@@ -99,8 +92,20 @@ struct KernelData {
   char MsgSwapIn[15];
   char MsgSwapOut[16];
   char MsgFatal[79];
-  FarP CurrentProc;
   uint16_t CurrentSlotIndex;
+};
+
+// The part of the kernel's shared data that is used only while the whole
+// image is in memory (by the manager, and by the pop-up after the exchange
+// that brings the image in): it lies in the swappable region.
+struct KernelImageData {
+  FarP PopupProc[8];
+  FarP PopupStack[8];
+  uint16_t HandlerTable[13];
+  FarP BeforeRemoval;
+  uint16_t PopupEntrySS, PopupEntrySP;
+  FarP ResumePoint;
+  FarP OverlayVector;
 };
 
 // The interrupts the kernel hooks (hooks.def), in the order of HandlerTable.
@@ -180,8 +185,6 @@ static_assert(sizeof(ModuleRecord) == 22, "ModuleRecord size");
 static_assert(sizeof(VectorHookEntry) == 10, "VectorHook entry size");
 static_assert(sizeof(XmsMoveBlock) == 16, "XMS move block size");
 
-ZEM_CHECK(KernelData, PopupProc, KD_PopupProc);
-ZEM_CHECK(KernelData, PopupStack, KD_PopupStack);
 ZEM_CHECK(KernelData, SlotBusy, KD_SlotBusy);
 ZEM_CHECK(KernelData, HotKeys, KD_HotKeys);
 ZEM_CHECK(KernelData, VectorHook, KD_VectorHook);
@@ -207,14 +210,8 @@ ZEM_CHECK(KernelData, RemovalRequested, KD_RemovalRequested);
 ZEM_CHECK(KernelData, SwapActive, KD_SwapActive);
 ZEM_CHECK(KernelData, SwapFileName, KD_SwapFileName);
 ZEM_CHECK(KernelData, SwapTempName, KD_SwapTempName);
-ZEM_CHECK(KernelData, HandlerTable, KD_HandlerTable);
 ZEM_CHECK(KernelData, ComPortSave, KD_ComPortSave);
 ZEM_CHECK(KernelData, UnloadSlot, KD_UnloadSlot);
-ZEM_CHECK(KernelData, BeforeRemoval, KD_BeforeRemoval);
-ZEM_CHECK(KernelData, PopupEntrySS, KD_PopupEntrySS);
-ZEM_CHECK(KernelData, PopupEntrySP, KD_PopupEntrySP);
-ZEM_CHECK(KernelData, ResumePoint, KD_ResumePoint);
-ZEM_CHECK(KernelData, OverlayVector, KD_OverlayVector);
 ZEM_CHECK(KernelData, KernelFlags, KD_KernelFlags);
 ZEM_CHECK(KernelData, SavedMouseHandler, KD_SavedMouseHandler);
 ZEM_CHECK(KernelData, SwapFileAttr, KD_SwapFileAttr);
@@ -229,10 +226,18 @@ ZEM_CHECK(KernelData, XmsMove, KD_XmsMove);
 ZEM_CHECK(KernelData, MsgSwapIn, KD_MsgSwapIn);
 ZEM_CHECK(KernelData, MsgSwapOut, KD_MsgSwapOut);
 ZEM_CHECK(KernelData, MsgFatal, KD_MsgFatal);
-ZEM_CHECK(KernelData, CurrentProc, KD_CurrentProc);
 ZEM_CHECK(KernelData, CurrentSlotIndex, KD_CurrentSlotIndex);
 static_assert(sizeof(KernelData) == KD_SIZE, "KernelData size");
-static_assert(sizeof(KernelData().HandlerTable) == 2 * (kHookCount + 2),
+ZEM_CHECK(KernelImageData, PopupProc, KI_PopupProc);
+ZEM_CHECK(KernelImageData, PopupStack, KI_PopupStack);
+ZEM_CHECK(KernelImageData, HandlerTable, KI_HandlerTable);
+ZEM_CHECK(KernelImageData, BeforeRemoval, KI_BeforeRemoval);
+ZEM_CHECK(KernelImageData, PopupEntrySS, KI_PopupEntrySS);
+ZEM_CHECK(KernelImageData, PopupEntrySP, KI_PopupEntrySP);
+ZEM_CHECK(KernelImageData, ResumePoint, KI_ResumePoint);
+ZEM_CHECK(KernelImageData, OverlayVector, KI_OverlayVector);
+static_assert(sizeof(KernelImageData) == KI_SIZE, "KernelImageData size");
+static_assert(sizeof(KernelImageData().HandlerTable) == 2 * (kHookCount + 2),
               "HandlerTable: one handler per hook, then two entries");
 
 ZEM_CHECK(KernelState, SwapError, KS_SwapError);
@@ -276,6 +281,7 @@ static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 // host (unit tests).
 extern "C" KernelData Kd;
 extern "C" KernelState Ks;
+extern "C" KernelImageData Ki;
 // The copy of the whole interrupt vector table taken when the image is first
 // saved, exchanged with the live table at every swap (swappable.S). It lies
 // in the swappable region: between pop-ups it is in the store with the

@@ -64,7 +64,7 @@ FarPtr KernelService(uint8_t selector) {
 void KernelInit() {
   KernelDataAddress = MakeFar(CodeSegment(), Near(&Kd));
   Ks.NetLoggedInAtStart = NetLoggedIn() ? 1 : 0;
-  Kd.BeforeRemoval = FarP{0, 0};
+  Ki.BeforeRemoval = FarP{0, 0};
   Kd.InPopup = 0;
   Ks.ProgramDTA = ToFarP(GetDta());
   Ks.ProgramPSP = PspSegment();
@@ -92,6 +92,7 @@ namespace zem {
 extern "C" {
 KernelData Kd;
 KernelState Ks;
+KernelImageData Ki;
 FarP VectorSnapshot[256];
 }
 }  // namespace zem

@@ -7,7 +7,7 @@
 	.section .kernel.text, "ax", @progbits
 	.globl	RunPopup, BreakVectors, MaskIrq
 
-# RunPopup: runs CurrentProc in the resident program's context. Called on the
+# RunPopup: runs the slot's procedure in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
 RunPopup:
 	pushw	%cs
@@ -82,17 +82,18 @@ RunPopup:
 	pushw	%cs
 	popw	%ds
 	call	PopupEnter
-	movw	%ss, KD(PopupEntrySS)
-	movw	%sp, KD(PopupEntrySP)
-	movw	$PopupResume, KD(ResumePoint)
-	movw	%cs, KD(ResumePoint) + 2
+	movw	%ss, KI(PopupEntrySS)
+	movw	%sp, KI(PopupEntrySP)
+	movw	$PopupResume, KI(ResumePoint)
+	movw	%cs, KI(ResumePoint) + 2
 	testb	$KF_MOUSE, KD(KernelFlags)
 	jz	4f
 	movw	$2, %ax
 	int	$0x33
 4:	xorw	%bp, %bp
-	movw	%cs:KS(ProgramDS), %ds
-	lcallw	*%cs:KD(CurrentProc)
+	movw	KD(CurrentSlotOffset), %bx
+	movw	KS(ProgramDS), %ds
+	lcallw	*%cs:KI(PopupProc)(%bx)
 PopupResume:
 	pushw	%cs
 	popw	%ds
@@ -330,8 +331,8 @@ SwapIn:
 	call	RestoreMessageRow
 3:	movw	KD(CurrentSlotOffset), %bx
 	cli
-	movw	KD(PopupStack) + 2(%bx), %ss
-	movw	KD(PopupStack)(%bx), %sp
+	movw	KI(PopupStack) + 2(%bx), %ss
+	movw	KI(PopupStack)(%bx), %sp
 	sti
 6:	clc
 	jmpw	*%cs:KS(ReturnScratch)

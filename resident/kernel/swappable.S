@@ -111,7 +111,7 @@ PopupEnter:
 	call	SetVectorList
 	movw	$0x253F, %ax
 	pushw	%ds
-	ldsw	KD(OverlayVector), %dx
+	ldsw	KI(OverlayVector), %dx
 	int	$0x21
 	popw	%ds
 	movw	$0x2521, %ax
@@ -226,10 +226,10 @@ PopupDosVector:
 	.globl	KernelAbandonPopup
 KernelAbandonPopup:
 	cli
-	movw	%cs:KD(PopupEntrySS), %ss
-	movw	%cs:KD(PopupEntrySP), %sp
+	movw	%cs:KI(PopupEntrySS), %ss
+	movw	%cs:KI(PopupEntrySP), %sp
 	sti
-	ljmpw	*%cs:KD(ResumePoint)
+	ljmpw	*%cs:KI(ResumePoint)
 
 # uint16_t KernelRemovalCall(FarPtr entry): far-calls an installed copy's
 # RemovalEntry.

@@ -104,7 +104,7 @@ void InstallHooks() {
   for (int i = 0; i < kHookCount; ++i) {
     const KernelHook& h = kKernelHooks[i];
     if (!h.Always && !all) continue;
-    FarPtr handler = MakeFar(Sys().KernelSegment(), Kd.HandlerTable[i]);
+    FarPtr handler = MakeFar(Sys().KernelSegment(), Ki.HandlerTable[i]);
     if (!HookVector(h.Vector, uint8_t(h.Index + 1), handler)) {
       ManagerCannotInstall();
       return;
@@ -115,8 +115,8 @@ void InstallHooks() {
 }
 
 bool ReleaseResident() {
-  if (Kd.BeforeRemoval.Off || Kd.BeforeRemoval.Seg) {
-    CallFar(FromFarP(Kd.BeforeRemoval));
+  if (Ki.BeforeRemoval.Off || Ki.BeforeRemoval.Seg) {
+    CallFar(FromFarP(Ki.BeforeRemoval));
   }
   if (!VectorsIntact()) return false;
   DisablePopups();

@@ -40,9 +40,9 @@ FarPtr CurrentStackPosition() {
 
 bool DefinePopupSlot(uint8_t& slot, PopupProcedure procedure, FarPtr stack) {
   for (uint8_t n = 0; n < 8; ++n) {
-    if (!IsNil(Kd.PopupProc[n])) continue;
-    Kd.PopupProc[n] = SlotEntry();
-    Kd.PopupStack[n] = ToFarP(stack);
+    if (!IsNil(Ki.PopupProc[n])) continue;
+    Ki.PopupProc[n] = SlotEntry();
+    Ki.PopupStack[n] = ToFarP(stack);
     Kd.SlotBusy[n] = 0;
     Manager.SlotProcedures[n] = procedure;
     slot = uint8_t(n + 1);
@@ -73,7 +73,7 @@ void SetRemovalProcedure(PopupProcedure procedure) {
     Kd.Module.Entry = FarP{0, 0};
     return;
   }
-  Kd.Module.Entry = FarP{Kd.HandlerTable[kHandlerRemovalEntry], Sys().KernelSegment()};
+  Kd.Module.Entry = FarP{Ki.HandlerTable[kHandlerRemovalEntry], Sys().KernelSegment()};
   if (!DefinePopupSlot(Kd.UnloadSlot, procedure, CurrentStackPosition()))
     Kd.Module.Entry = FarP{0, 0};
 }
@@ -158,7 +158,7 @@ bool IsModuleInstalled(StrRef name) { return FindModule(name) != 0; }
 void EnablePopups() {
   Kd.HotKeysEnabled = 1;
   if (!Manager.OverlayVectorSaved) {
-    Kd.OverlayVector = ToFarP(Sys().GetVector(0x3F));
+    Ki.OverlayVector = ToFarP(Sys().GetVector(0x3F));
     Manager.OverlayVectorSaved = true;
   }
 }

@@ -34,9 +34,10 @@ class FakeMachine : public ManagerSystem {
   FakeMachine() {
     std::memset(&Kd, 0, sizeof Kd);
     std::memset(&Ks, 0, sizeof Ks);
+    std::memset(&Ki, 0, sizeof Ki);
     Manager = ManagerState();
     Kd.RequestLifetime = 36;
-    Kd.HandlerTable[12] = 0x0ABC;
+    Ki.HandlerTable[12] = 0x0ABC;
     for (auto& f : freeBytes) f = -1;
     SetManagerSystem(this);
   }

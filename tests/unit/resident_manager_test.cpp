@@ -20,7 +20,7 @@ TEST(ManagerSlots, PopupTakesSlotOneRemovalSlotTwoAndTheNinthFails) {
   EXPECT_EQ(Kd.HotKeys[0].Scan, 0x0F);
   EXPECT_EQ(Kd.HotKeys[0].Shift, 0x08);
   EXPECT_EQ(Kd.HotKeys[0].Slot, 1);
-  EXPECT_EQ(Kd.PopupStack[0].Off, 0xFF00);
+  EXPECT_EQ(Ki.PopupStack[0].Off, 0xFF00);
   RegisterModule("TSR", ProcB);
   EXPECT_EQ(Kd.UnloadSlot, 2);
   EXPECT_EQ(Kd.Module.Entry.Off, 0x0ABC);   // the kernel's RemovalEntry
@@ -31,9 +31,11 @@ TEST(ManagerSlots, PopupTakesSlotOneRemovalSlotTwoAndTheNinthFails) {
     EXPECT_EQ(slot, i);
   }
   KernelData before = Kd;
+  KernelImageData beforeImage = Ki;
   EXPECT_FALSE(DefinePopupSlot(slot, ProcB, 0));
   EXPECT_FALSE(DefinePopup(0x0010, ProcB, 0));   // no slot left for a free key
   EXPECT_EQ(0, std::memcmp(&before, &Kd, sizeof Kd));
+  EXPECT_EQ(0, std::memcmp(&beforeImage, &Ki, sizeof Ki));
   // Each slot runs its own procedure through the one far entry.
   Kd.CurrentSlotIndex = 1;
   ManagerRunSlot();
@@ -50,7 +52,7 @@ TEST(ManagerSlots, HotKeyScanCodesOutsideOneTo88OrBoundTwiceFail) {
   EXPECT_EQ(Kd.HotKeys[1].Shift, 0x08);
   EXPECT_EQ(Kd.HotKeys[1].Slot, 2);
   EXPECT_EQ(Kd.HotKeys[2].Slot, 0);
-  EXPECT_EQ(Kd.PopupProc[2].Seg, 0);       // and no slot was taken
+  EXPECT_EQ(Ki.PopupProc[2].Seg, 0);       // and no slot was taken
 }
 
 TEST(ManagerSlots, RemovalProcedureWithoutFreeSlotLeavesNoEntry) {
@@ -199,7 +201,7 @@ TEST_F(ManagerHooks, InstallHooksNineOrElevenByDosVersion) {
     Kd = KernelData();
     Manager = ManagerState();
     Kd.DosVersion = version;
-    for (int i = 0; i < 13; ++i) Kd.HandlerTable[i] = uint16_t(0x100 + i);
+    for (int i = 0; i < 13; ++i) Ki.HandlerTable[i] = uint16_t(0x100 + i);
     InstallHooks();
     int active = 0;
     for (const auto& e : Kd.VectorHook) active += e.Active;
