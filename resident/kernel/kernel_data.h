@@ -154,7 +154,10 @@ struct KernelState {
   uint16_t IntSS, IntSP, IntPSP;
   FarP IntDTA;
   uint8_t IntBreak;
-  uint16_t LineCells[80];
+  // The screen row under a swap message (character and attribute per
+  // column) is kept on the kernel stack for the length of the exchange,
+  // LINE_SAVE_SIZE bytes from here.
+  uint16_t LineSave;
   uint8_t LineColumns, LineMode, LinePage;
   uint16_t LineCursor;
   uint8_t McbType;
@@ -260,7 +263,7 @@ ZEM_CHECK(KernelState, IntSP, KS_IntSP);
 ZEM_CHECK(KernelState, IntPSP, KS_IntPSP);
 ZEM_CHECK(KernelState, IntDTA, KS_IntDTA);
 ZEM_CHECK(KernelState, IntBreak, KS_IntBreak);
-ZEM_CHECK(KernelState, LineCells, KS_LineCells);
+ZEM_CHECK(KernelState, LineSave, KS_LineSave);
 ZEM_CHECK(KernelState, LineColumns, KS_LineColumns);
 ZEM_CHECK(KernelState, LineMode, KS_LineMode);
 ZEM_CHECK(KernelState, LinePage, KS_LinePage);

@@ -54,6 +54,7 @@
    nothing uses after start-up, then the PSP's live fields. */
 #define KERNEL_STACK_BOTTOM 0x80
 #define KERNEL_STACK_SIZE 0x400
+#define LINE_SAVE_SIZE (2 * 80)   /* the message row on the kernel stack */
 #define KS_KernelStackTop 0x0
 #define KS_SwapError 0x2
 #define KS_Remaining 0x4
@@ -74,21 +75,21 @@
 #define KS_IntPSP 0x4c
 #define KS_IntDTA 0x4e
 #define KS_IntBreak 0x52
-#define KS_LineCells 0x53
-#define KS_LineColumns 0xf3
-#define KS_LineMode 0xf4
-#define KS_LinePage 0xf5
-#define KS_LineCursor 0xf6
-#define KS_McbType 0xf8
-#define KS_McbSize 0xf9
-#define KS_HookReturn 0xfb
-#define KS_LightSave 0x127
-#define KS_LineCrtc 0x137
-#define KS_RegionVectors 0x139
-#define KS_RegionVectorCount 0x189
-#define KS_IrqMasks 0x18a
-#define KS_ErrorInfo 0x18c
-#define KS_SIZE 0x1a2
+#define KS_LineSave 0x53
+#define KS_LineColumns 0x55
+#define KS_LineMode 0x56
+#define KS_LinePage 0x57
+#define KS_LineCursor 0x58
+#define KS_McbType 0x5a
+#define KS_McbSize 0x5b
+#define KS_HookReturn 0x5d
+#define KS_LightSave 0x89
+#define KS_LineCrtc 0x99
+#define KS_RegionVectors 0x9b
+#define KS_RegionVectorCount 0xeb
+#define KS_IrqMasks 0xec
+#define KS_ErrorInfo 0xee
+#define KS_SIZE 0x104
 /* KernelImageData, in the swappable region. */
 #define KI_PopupProc 0x0
 #define KI_PopupStack 0x20

@@ -313,7 +313,10 @@ SwapIn:
 	movw	%dx, %cs:KD(SavedMouseHandler)
 	movw	%es, %cs:KD(SavedMouseHandler) + 2
 	movw	%cx, %cs:KD(SavedMouseHandler) + 4
-1:	movw	$KD(MsgSwapIn), %si
+1:	movw	%sp, KS(KernelStackTop)		# where RunPopup's stack stands
+	subw	$LINE_SAVE_SIZE, %sp		# the message row, until the pop-up
+	movw	%sp, KS(LineSave)		# switches stacks or gives up
+	movw	$KD(MsgSwapIn), %si
 	call	ShowSwapMessage
 	testb	$KF_HOOKED, KD(KernelFlags)
 	jz	2f
@@ -322,7 +325,6 @@ SwapIn:
 	call	PatchMcb
 	call	SafeVectors
 	jc	5f
-	movw	%sp, KS(KernelStackTop)
 	call	ExchangeImage
 	jc	5f
 	call	ExchangeVectorTable
@@ -356,15 +358,20 @@ SwapIn:
 
 SwapOut:
 	cmpb	$1, KD(SwapActive)
-	jne	3f
+	jne	1f
 	cmpb	$0, KS(ImageInMemory)
-	je	3f
+	je	1f
+	subw	$LINE_SAVE_SIZE, %sp		# the message row
+	movw	%sp, KS(LineSave)
 	movw	$KD(MsgSwapOut), %si
 	call	ShowSwapMessage
 	call	SetKernelBreakHandlers
 	call	ExchangeVectorTable
 	call	ExchangeImage
 	jc	FatalSwapError
+	call	SwapUndo
+	addw	$LINE_SAVE_SIZE, %sp
+1:	ret
 # Undoes what SwapIn did around the exchange.
 SwapUndo:
 	call	RestoreRegionVectors

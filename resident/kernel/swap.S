@@ -298,7 +298,7 @@ ShowMessageNow:
 	movw	%dx, KS(LineCursor)
 	movb	KD(MessageRow), %dh
 	xorb	%dl, %dl
-	movw	$KS(LineCells), %di
+	movw	KS(LineSave), %di
 	movzbw	KS(LineColumns), %cx
 2:	movb	$0x02, %ah
 	int	$0x10
@@ -347,7 +347,7 @@ RestoreMessageRow:
 	movb	KS(LinePage), %bh
 	movb	KD(MessageRow), %dh
 	xorb	%dl, %dl
-	movw	$KS(LineCells), %si
+	movw	KS(LineSave), %si
 	movzbw	KS(LineColumns), %cx
 1:	pushw	%cx
 	movb	$0x02, %ah
@@ -440,6 +440,8 @@ TextModeKept:
 FatalSwapError:
 	pushw	%cs
 	popw	%ds
+	subw	$LINE_SAVE_SIZE, %sp
+	movw	%sp, KS(LineSave)
 	movw	$KD(MsgFatal), %si
 	call	ShowMessageNow
 	sti
