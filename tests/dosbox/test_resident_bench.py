@@ -24,7 +24,7 @@ class ResidentFigures(H.DosBoxTestCase):
     def symbols(self):
         text = open(H.dos_path("TSRTEST.COM.map")).read()
         out = {}
-        for name in ("__kernel_start", "Ks", "Kd", "SwapRegionStart", "__kernel_end"):
+        for name in ("__startup_end", "Ks", "Kd", "SwapRegionStart", "__kernel_end"):
             m = re.search(r"^\s+0x([0-9a-f]+)\s+(?:%s)\b" % re.escape(name), text, re.M)
             out[name] = int(m.group(1), 16)
         return out
@@ -57,10 +57,13 @@ class ResidentFigures(H.DosBoxTestCase):
         print("\nresident block: %d paragraphs = %d bytes (PSP included)" % (paras, paras * 16))
         layout = open(os.path.join(H.SOURCE_DIR, "resident/kernel/kernel_layout.h")).read()
         kd_size = int(re.search(r"#define KD_SIZE (0x[0-9a-f]+)", layout).group(1), 16)
-        print("  PSP 256, start-up block %d, kernel state+stack %d, KernelData %d, "
+        # The kernel stack lies from PSP offset 80h to Ks, over the PSP's
+        # command tail and the start-up block.
+        print("  PSP 256, then up to the kernel %d (kernel stack %d from PSP offset 80h, "
+              "over the start-up block of %d), kernel state %d, KernelData %d, "
               "kernel code %d, padding %d" % (
-                  sym["__kernel_start"] - 0x100, sym["Kd"] - sym["Ks"],
-                  kd_size, sym["__kernel_end"] - sym["Kd"] - kd_size,
+                  sym["Ks"] - 0x100, sym["Ks"] - 0x80, sym["__startup_end"] - 0x100,
+                  sym["Kd"] - sym["Ks"], kd_size, sym["__kernel_end"] - sym["Kd"] - kd_size,
                   sym["SwapRegionStart"] - sym["__kernel_end"]))
         t0 = time.perf_counter()
         for _ in range(10):

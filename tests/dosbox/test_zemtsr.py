@@ -19,6 +19,7 @@ DIC = E.data_file("ZEM.DIC")
 CFG = E.data_file("ZEM.CFG")
 CHUNK = 12              # keys typed before waiting (BIOS buffer: 15)
 FIELD_LEN = 40          # the resident search-word field
+RESIDENT_PARAGRAPHS_MAX = 350  # what ZEMTSR keeps between pop-ups, PSP included
 WORD_40 = E.WORD_50[:FIELD_LEN]
 LABEL_COL = 4           # window column 3
 ATTR_LABEL = 0x7F       # the label on the inverse background, white: no
@@ -276,6 +277,9 @@ class InstallPopupsAndRemoval(TsrCase):
         self.assertEqual(box.cursor().pos, (12, 1))
         chain_inst, ivt_inst = box.mcb_chain(), box.ivt()
         self.assertIn("ZEMTSR", [m["name"] for m in chain_inst])
+        # Between pop-ups only the kernel stays, PSP included.
+        resident = [m for m in chain_inst if m["name"] == "ZEMTSR"][0]
+        self.assertLessEqual(resident["size"], RESIDENT_PARAGRAPHS_MAX)
 
         # A second start refuses and changes nothing.
         self.assertEqual(box.wait_sync("again"), 0)
