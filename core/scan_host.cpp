@@ -148,13 +148,16 @@ uint16_t ScanAll(const uint8_t* d, uint16_t n, const SkipPlan& plan,
 }
 
 // Line starts: position 0, and every position after a CR. The text of a
-// line starts one byte later when its first byte is LF.
+// line starts one byte later when its first byte is LF. The vector loop
+// looks for the word's first byte together with its rarest other byte;
+// only the few places holding both are checked for a line start.
 template <class S>
 uint16_t ScanEng(const uint8_t* d, uint16_t n, const SkipPlan& plan,
                  uint16_t& lines) {
   typedef typename S::V V;
   const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
   const uint16_t m = plan.Word.Len;
+  const uint16_t r = plan.Rare1 ? plan.Rare1 : plan.Rare2;
   auto starts = [&](uint32_t c) { return c + m <= n && BytesEqual(d + c, w, m); };
   // A candidate c is where a line's text would begin.
   auto candidate = [&](uint32_t c) {
@@ -164,41 +167,32 @@ uint16_t ScanEng(const uint8_t* d, uint16_t n, const SkipPlan& plan,
     if (d[c - 1] != kLF) return false;
     return c == 1 || d[c - 2] == kCR;
   };
-  uint32_t total = 0;
-  uint32_t c = 0;
-  for (; c < 2 && c < n; ++c) {
-    if (candidate(c) && starts(c)) {
-      lines = uint16_t(total);
-      return LineStartBefore(d, uint16_t(c));
-    }
-    total += d[c] == kCR;
-  }
-  const V cr = S::Set(kCR), lf = S::Set(kLF), b0 = S::Set(w[0]);
+  const V cr = S::Set(kCR), b0 = S::Set(w[0]), br = S::Set(w[r]);
   LaneCount<S> count;
-  count.Total = total;
-  for (; c + S::Width <= n; c += S::Width) {
-    V x = S::Load(d + c), x1 = S::Load(d + c - 1), x2 = S::Load(d + c - 2);
+  uint32_t c = 0;
+  // Candidates c .. c + Width - 1 need bytes up to c + Width - 1 + (m - 1).
+  for (; c + S::Width - 1 + m <= n; c += S::Width) {
+    V x = S::Load(d + c);
     V crs = S::Eq(x, cr);
-    V after = S::Or(S::Eq(x1, cr), S::And(S::Eq(x1, lf), S::Eq(x2, cr)));
-    for (uint32_t mask = S::Mask(S::And(S::Eq(x, b0), after)); mask;
-         mask &= mask - 1) {
+    uint32_t mask = S::Mask(S::And(S::Eq(x, b0), S::Eq(S::Load(d + c + r), br)));
+    for (; mask; mask &= mask - 1) {
       unsigned j = unsigned(__builtin_ctz(mask));
-      if (starts(c + j)) {
+      if (candidate(c + j) && starts(c + j)) {
         lines = uint16_t(count.Flush() + CountBelow(S::Mask(crs), j));
         return LineStartBefore(d, uint16_t(c + j));
       }
     }
     count.Add(crs);
   }
-  total = count.Flush();
-  for (; c < n; ++c) {
+  uint32_t total = count.Flush();
+  for (; c + m <= n; ++c) {
     if (candidate(c) && starts(c)) {
       lines = uint16_t(total);
       return LineStartBefore(d, uint16_t(c));
     }
     total += d[c] == kCR;
   }
-  lines = uint16_t(total);
+  lines = uint16_t(total + CountCRs<S>(d, c, n));
   return LineStartBefore(d, n);
 }
 
