@@ -18,12 +18,17 @@ interleaved round by round, medians of --runs rounds after one warm-up:
 - when build/host/zem has the one-shot mode: zem -d FILE WORD and
   zem --exact -d FILE WORD against grep -F WORD FILE, a word found nowhere
   and words found often; the output goes into a file (grep stops at the
-  first hit when its output is /dev/null). The peak resident set of the
-  one-shot runs is printed too (wait4's ru_maxrss, what /usr/bin/time -v
-  shows as "Maximum resident set size").
+  first hit when its output is /dev/null).
+
+Also the peak resident set of every command, from one extra run under
+/usr/bin/time (its "Maximum resident set size"; the ru_maxrss of a process
+started straight from Python would report Python's size). Without
+/usr/bin/time (Debian package "time") it is left out.
 
 Prints the medians and the ratios ZEM / grep (1.0 and below: ZEM is as fast
-or faster).
+or faster). For the windowed pass also "net": its time less that of the same
+driver over a one-line dictionary (the start-up of the test driver, which is
+not zem's), against the whole grep process.
 """
 import argparse
 import os
@@ -69,6 +74,15 @@ class Runner:
         self.env = dict(os.environ, LC_ALL="C")
         self.workdir = workdir
 
+    def peak_rss(self, argv):
+        """Peak resident set in KB of one run; 0 without /usr/bin/time."""
+        if not os.path.exists("/usr/bin/time"):
+            self.once(argv)
+            return 0
+        p = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return int(p.stderr.split()[-1])
+
     def once(self, argv):
         fd = os.open(self.out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
         null = os.open(os.devnull, os.O_RDWR)
@@ -77,27 +91,23 @@ class Runner:
                               file_actions=[(os.POSIX_SPAWN_DUP2, null, 0),
                                             (os.POSIX_SPAWN_DUP2, fd, 1),
                                             (os.POSIX_SPAWN_DUP2, null, 2)])
-        _, status, usage = os.wait4(pid, 0)
+        _, status = os.waitpid(pid, 0)
         elapsed = time.perf_counter() - start
         os.close(fd)
         os.close(null)
-        return elapsed, os.waitstatus_to_exitcode(status), usage.ru_maxrss
+        return elapsed, os.waitstatus_to_exitcode(status)
 
     def output(self):
         with open(self.out, "rb") as f:
             return f.read()
 
     def medians(self, commands, runs):
-        """commands: name -> argv. Returns name -> (median ms, max RSS KB)."""
+        """commands: name -> argv. Returns name -> (median ms, peak RSS KB)."""
         times = {n: [] for n in commands}
-        rss = {n: 0 for n in commands}
-        for n, argv in commands.items():  # warm-up; the page cache fills
-            self.once(argv)
+        rss = {n: self.peak_rss(argv) for n, argv in commands.items()}  # also warms up
         for _ in range(runs):
             for n, argv in commands.items():
-                t, _, kb = self.once(argv)
-                times[n].append(t)
-                rss[n] = max(rss[n], kb)
+                times[n].append(self.once(argv)[0])
         return {n: (statistics.median(times[n]) * 1000, rss[n]) for n in commands}
 
 
@@ -113,7 +123,7 @@ def has_oneshot(zem):
 
 
 def check_pass(runner, argv, what):
-    _, code, _ = runner.once(argv)
+    _, code = runner.once(argv)
     text = runner.output()
     if code != 0 or not (b"Keine" in text or b"Datei geschrieben" in text):
         sys.exit("unexpected result of %s: %r" % (what, text))
@@ -138,15 +148,19 @@ def main():
     workdir = tempfile.mkdtemp(prefix="zemgrep.")
     os.chdir(workdir)  # hit files of "dat" go here
     runner = Runner(workdir)
+    tiny = os.path.join(workdir, "one-line.zem")
+    with open(tiny, "wb") as f:
+        f.write(b"a=b\r\n")
     ratios = []
     for label, path in files:
         size = os.path.getsize(path)
         print("\n== %s: %s, %d bytes" % (label, path, size))
         for w in NOWHERE:
-            _, code, _ = runner.once(["grep", "-F", "-c", w, path])
+            _, code = runner.once(["grep", "-F", "-c", w, path])
             if code != 1:
                 sys.exit("%s occurs in %s" % (w, path))
-            commands = {"grep -F -c": ["grep", "-F", "-c", w, path]}
+            commands = {"grep -F -c": ["grep", "-F", "-c", w, path],
+                        "driver, 1 line": [driver, tiny, w, "all", "mon"]}
             for mode in ("eng", "all"):
                 for out in ("mon", "dat"):
                     argv = [driver, path, w, mode, out]
@@ -165,7 +179,7 @@ def main():
                 medians_report(runner, commands, args.runs, w, ratios, label)
     print("\n== ratios (ZEM / grep, medians of %d runs)" % args.runs)
     for label, word, name, base, r in ratios:
-        print("  %-6s %-11s %-14s / %-10s %5.2f" % (label, word, name, base, r))
+        print("  %-6s %-11s %-18s / %-10s %5.2f" % (label, word, name, base, r))
     if not oneshot:
         print("\n(build/host/zem has no one-shot mode: only the windowed pass)")
     subprocess.run(["rm", "-rf", workdir])
@@ -179,6 +193,8 @@ def medians_report(runner, commands, runs, word, ratios, label):
     for n, (ms, _) in m.items():
         if n.startswith("pass"):
             base = "grep -F -c"
+            net = ms - m["driver, 1 line"][0]
+            ratios.append((label, word, n + " net", base, net / m[base][0]))
         elif n.startswith("zem"):
             base = "grep -F"
         else:
