@@ -37,6 +37,9 @@ class ConsoleLayer {
   // Keys: a special key arrives as 0 followed by its scan code.
   virtual uint8_t ReadKey() = 0;
   virtual bool KeyPressed() = 0;
+  // Whether the byte ReadKey returned last belongs to a pasted text (a
+  // terminal's bracketed paste) rather than to a key typed.
+  virtual bool KeyWasPasted() { return false; }
 
   virtual void Tone(uint16_t hertz) = 0;
   virtual void Wait(uint16_t milliseconds) = 0;

@@ -31,7 +31,30 @@ struct Field {
     for (uint8_t i = Text.Len; i < Max; ++i) Console().WriteChar(' ');
   }
   void Place() { Console().GotoXY(uint8_t(Start + P), Row); }
+  // Puts c at the cursor (overwriting, or appending while there is room).
+  // True when it was appended as the field's last character.
+  bool Type(KeyCode c) {
+    if (P < Text.Len) {
+      WriteAt(uint8_t(Start + P), Row, StrRef((const char*)&c, 1));
+      Text.Text[P++] = char(c);
+    } else if (Text.Len < Max) {
+      WriteAt(uint8_t(Start + P), Row, StrRef((const char*)&c, 1));
+      ++P;
+      Text.Append(char(c));
+      return P == Max;
+    }
+    return false;
+  }
 };
+
+// A character the field takes as text: everything but the control codes.
+bool TakesCharacter(KeyCode c) { return c >= 32 && c != 127; }
+
+// The control characters that edit the field (the rest are dropped).
+bool IsEditingControl(KeyCode c) {
+  return c == key::Backspace || c == key::Enter || c == key::CtrlT ||
+         c == key::CtrlY;
+}
 
 StrRef Part(const ShortString<79>& t, uint8_t from, uint8_t count) {
   // Characters from..from+count-1 (1-based), as far as the text reaches.
@@ -129,8 +152,29 @@ ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
 
   bool done = false;
   while (!done) {
-    KeyCode k = GetKey();
+    KeyPress press = GetKeyPress();
+    KeyCode k = press.Code;
     ShortString<79>& t = f.Text;
+    bool filled = false;  // the field's last place was typed
+    if (press.Pasted && press.Special) {
+      k = 0;  // a key sequence inside pasted text: dropped
+    } else if (!press.Special && TakesCharacter(k)) {
+      // Any code, also one of the special range: a character typed is text.
+      // Pasted text fills the field but never ends it.
+      filled = f.Type(k) && !press.Pasted;
+      k = 0;
+    } else if (!press.Special && (press.Pasted || !IsEditingControl(k))) {
+      k = 0;  // a control character has no place in the field
+    } else if (k == 0) {
+      // A special key without a code of its own (Shift+Tab) types 0.
+      filled = f.Type(0);
+    }
+    if (filled && !no_auto_exit) {
+      f.Show();
+      exit_key = key::Enter;
+      done = true;
+    }
+    // What is left for the switch: special keys and the editing controls.
     switch (k) {
       case key::Home:
         f.P = 0;
@@ -184,18 +228,6 @@ ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
         if (EndsEditing(k)) {
           exit_key = k;
           done = true;
-        } else if (f.P < t.Len) {
-          WriteAt(uint8_t(f.Start + f.P), row, StrRef((const char*)&k, 1));
-          t.Text[f.P++] = char(k);
-        } else if (t.Len < f.Max) {
-          WriteAt(uint8_t(f.Start + f.P), row, StrRef((const char*)&k, 1));
-          ++f.P;
-          t.Append(char(k));
-          if (f.P == f.Max && !no_auto_exit) {
-            f.Show();
-            exit_key = key::Enter;
-            done = true;
-          }
         }
         break;
     }

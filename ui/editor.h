@@ -23,7 +23,10 @@ constexpr uint8_t kHintColour = 14;
 // cursor keys, ALT combinations ...); typed fields are left only with a
 // valid content. Typing the last character of the field ends it like Enter
 // unless no_auto_exit is set. An initial text longer than the field is cut
-// to the field.
+// to the field. Every character typed from code 32 on is text, also one
+// that shares its code with a special key (n-tilde and ESC); the control
+// characters other than Backspace, Enter, Ctrl+T and Ctrl+Y are not taken.
+// Pasted text fills the field as far as it reaches and never ends it.
 //
 // ALT+H shows the help topic "HilfeEingabefeld" over the screen. It needs
 // room on the heap for two screen images (the help screen and a possible

@@ -49,17 +49,39 @@ KeyCode KeyCodeForScan(uint8_t scan_code) {
   return 0;
 }
 
+bool IsSpecialCode(KeyCode code) {
+  return code == 0 || (code >= key::CtrlHome && code <= key::F1 && code != 225);
+}
+
+KeyPress GetKeyPress() {
+  ConsoleLayer& con = Console();
+  uint8_t c = con.ReadKey();
+  KeyPress k = {c, false, con.KeyWasPasted()};
+  if (c == 0) {
+    k.Code = KeyCodeForScan(con.ReadKey());
+    k.Special = true;
+  } else if (c == 27) {
+    k.Code = key::Esc;
+    k.Special = true;
+  }
+  return k;
+}
+
 KeyCode GetKey() {
-  uint8_t c = Console().ReadKey();
-  if (c == 0) return KeyCodeForScan(Console().ReadKey());
-  if (c == 27) return key::Esc;
-  return c;
+  KeyPress k;
+  do {
+    k = GetKeyPress();
+  } while (k.Pasted);
+  return k.Code;
 }
 
 void WaitAnyKey() { GetKey(); }
 
 void WaitForKey(KeyCode code) {
-  while (GetKey() != code) {
+  bool special = IsSpecialCode(code);
+  for (;;) {
+    KeyPress k = GetKeyPress();
+    if (!k.Pasted && k.Code == code && k.Special == special) return;
   }
 }
 

@@ -45,11 +45,28 @@ constexpr KeyCode CtrlHome = 157;
 // table (Shift+Tab, Ctrl+PgUp ...).
 KeyCode KeyCodeForScan(uint8_t scan_code);
 
-// Waits for one key and returns its code.
+// True for the codes that special keys and ESC use (157-250 without 225,
+// and 0 for an unknown special key); a typed character can have the same
+// code, which is why a key read says which of the two it is.
+bool IsSpecialCode(KeyCode code);
+
+// One key as read: its code, and whether it is a special key (0 and a scan
+// code from the keyboard, or ESC) or a character typed, which may carry a
+// code from the special range (n-tilde is 164 like ESC). Pasted characters
+// are marked; only the input field takes them.
+struct KeyPress {
+  KeyCode Code;
+  bool Special;
+  bool Pasted;
+};
+KeyPress GetKeyPress();
+
+// Waits for one key and returns its code; pasted characters are skipped.
 KeyCode GetKey();
 inline KeyCode ReadKeyCode() { return GetKey(); }
 void WaitAnyKey();
-// Reads keys until one with this code arrives.
+// Reads keys until one with this code arrives: for a special code the
+// special key, not a character typed with that code.
 void WaitForKey(KeyCode code);
 
 }  // namespace zem

@@ -97,6 +97,14 @@ Status FileSetAttributes(const char* name, uint16_t attributes);  // 4301h
 void DosWriteZ(const char* text);
 // Ends the process (4Ch) without running exit procedures.
 [[noreturn]] void DosTerminate(uint8_t code);
+// The run-time takes over interrupts 00h, 23h and 24h for the whole run
+// (a divide error, Ctrl-Break and a critical error without Fail end the
+// program through its exit procedures; otherwise DOS gets Fail). They are
+// put back at every program end and before going resident (31h through
+// Intr). RuntimeStartVector(n) is vector n as it was before the run-time
+// took it over; UnhookRuntimeVectors puts all three back at once.
+FarPtr RuntimeStartVector(uint8_t n);
+void UnhookRuntimeVectors();
 
 // Linker-provided boundaries of the image (all offsets in the program's
 // segment). SwapRegionStart is paragraph-aligned.

@@ -121,22 +121,30 @@ class DosConsole : public ConsoleLayer {
 
   void Silence() override { OutB(0x61, InB(0x61) & 0xFC); }
 
+  // The waits of the toolkit are the lengths of its tones: each ends as
+  // soon as a key is waiting, so a beep never holds up the next key.
   void Wait(uint16_t milliseconds) override {
-    if (milliseconds == 0) return;
-    uint32_t us = uint32_t(milliseconds) * 1000;
-    if (!BiosCall(0x15, 0x8600, 0, uint16_t(us >> 16), uint16_t(us)).carry())
-      return;
-    // No wait service: count timer ticks (55 ms each) instead.
-    uint16_t ticks = uint16_t((milliseconds + 54) / 55);
-    uint16_t last = PeekW(0x40, 0x6C);
-    while (ticks) {
-      uint16_t now = PeekW(0x40, 0x6C);
-      if (now != last) {
-        last = now;
-        --ticks;
+    const uint16_t kSlice = 20;
+    while (milliseconds && !KeyPressed()) {
+      uint16_t step = milliseconds < kSlice ? milliseconds : kSlice;
+      milliseconds = uint16_t(milliseconds - step);
+      uint32_t us = uint32_t(step) * 1000;
+      if (!BiosCall(0x15, 0x8600, 0, uint16_t(us >> 16), uint16_t(us)).carry())
+        continue;
+      // No wait service: count timer ticks (55 ms each) for the rest.
+      uint16_t ticks = uint16_t((step + milliseconds + 54) / 55);
+      uint16_t last = PeekW(0x40, 0x6C);
+      while (ticks && !KeyPressed()) {
+        uint16_t now = PeekW(0x40, 0x6C);
+        if (now != last) {
+          last = now;
+          --ticks;
+        }
       }
+      return;
     }
   }
+
 
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override {

@@ -7,6 +7,7 @@
 	.globl _start
 _start:
 	cld
+	callw	cpu_check			# 8086 code up to its return
 	# A .COM gets the largest free block; the image with its stack must fit.
 	movw	$__image_end + 15, %ax
 	shrw	$4, %ax
@@ -41,6 +42,98 @@ no_memory_text:
 	.ascii	"Not enough memory\r\n$"
 
 	.text
+# Processor check, in 8086 code (outside the start-up block, which stays
+# resident): FLAGS bits 12-15 cannot be cleared on an 8086/80186, bits 12-14
+# cannot be set on an 80286 in real mode. Returns on a 386 or later.
+cpu_check:
+	pushfw
+	popw	%bx				# the flags as they were
+	movw	%bx, %ax
+	andw	$0x0FFF, %ax
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	andw	$0xF000, %ax
+	cmpw	$0xF000, %ax
+	je	no_386
+	movw	%bx, %ax
+	orw	$0x7000, %ax
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	pushw	%bx
+	popfw
+	testw	$0x7000, %ax
+	jz	no_386
+#if defined(ZEM_FAIL_CPU_CHECK)
+	jmp	no_386
+#else
+	retw
+#endif
+
+no_386:
+	movw	$no_386_text, %dx
+	movb	$0x09, %ah
+	int	$0x21
+	movw	$0x4C01, %ax
+	int	$0x21
+no_386_text:
+	.ascii	"Dieses Programm ben\224tigt einen 80386 oder neueren Prozessor.\r\n$"
+
+# Ends of the run that DOS or the processor start: a divide error (INT 00h),
+# Ctrl-Break (INT 23h) and a critical error that cannot be answered with
+# Fail (INT 24h). Each takes the address it came from, switches to the
+# program's own segments and a fresh stack and ends the program through
+# dos_abort(code, address), which runs the exit procedures.
+	.globl	dos_int00
+dos_int00:
+	popw	%ax				# the failing instruction
+	popw	%dx
+	movw	$200, %cx
+	jmp	abort_run
+
+	.globl	dos_int23
+dos_int23:
+	xorw	%ax, %ax
+	xorw	%dx, %dx
+	movw	$255, %cx
+	jmp	abort_run
+
+# Fail (3) where the caller allows it (AH bit 3), otherwise the end of the
+# run with the error number 150 + the DOS error code in DI.
+	.globl	dos_int24
+dos_int24:
+	testb	$0x08, %ah
+	jz	1f
+	movb	$3, %al
+	iretw
+1:	movw	%sp, %bp
+	movw	24(%bp), %ax			# return address of the INT 21h call
+	movw	26(%bp), %dx
+	movw	%di, %cx
+	andw	$0x1F, %cx
+	addw	$150, %cx
+
+abort_run:
+	movw	%cs, %bx
+	movw	%bx, %ds
+	movw	%bx, %es
+	cli
+	movw	%bx, %ss
+	movl	$__stack_top, %esp
+	sti
+	cld
+	shll	$16, %edx
+	movw	%ax, %dx
+	pushl	%edx
+	movzwl	%cx, %ecx
+	pushl	%ecx
+	xorl	%ebp, %ebp
+	calll	dos_abort
+2:	jmp	2b
+
 # void intcall(uint32_t n, const Regs* in, Regs* out)
 # Regs: eax ebx ecx edx esi edi ebp (0..24), ds 28, es 30, flags 32.
 	.globl	intcall

@@ -14,8 +14,26 @@ ExitProcedure ExitProc = nullptr;
 uint8_t ExitCode = 0;
 FarPtr ErrorAddr = 0;
 
+extern "C" void dos_int00();
+extern "C" void dos_int23();
+extern "C" void dos_int24();
+
 namespace {
 uint16_t g_psp;
+// Divide error, Ctrl-Break and critical error end the run through the
+// exit procedures; the vectors found at start-up go back at every end.
+const uint8_t kRuntimeVectors[3] = {0x00, 0x23, 0x24};
+FarPtr g_startVectors[3];
+bool g_runtimeHooked = false;
+
+void HookRuntimeVectors() {
+  void (*const handlers[3])() = {dos_int00, dos_int23, dos_int24};
+  for (int i = 0; i < 3; ++i) {
+    g_startVectors[i] = GetVector(kRuntimeVectors[i]);
+    SetVector(kRuntimeVectors[i], CodeAddress(reinterpret_cast<void*>(handlers[i])));
+  }
+  g_runtimeHooked = true;
+}
 // The heap holds the screen image stack (25 images of 4000 bytes) and the
 // pop-up's screen buffer; more is not needed.
 const uint16_t kHeapParagraphs = 0x2000;
@@ -27,7 +45,12 @@ Regs NewRegs() {
   return r;
 }
 
-void Intr(uint8_t n, Regs& r) { intcall(n, &r, &r); }
+void Intr(uint8_t n, Regs& r) {
+  // Staying resident (31h) leaves the run-time's handlers behind in memory
+  // that is freed or swapped out: they go first.
+  if (n == 0x21 && (r.eax & 0xFF00) == 0x3100) UnhookRuntimeVectors();
+  intcall(n, &r, &r);
+}
 
 uint16_t DataSegment() {
   uint16_t s;
@@ -374,6 +397,18 @@ void DosTerminate(uint8_t code) {
   }
 }
 
+FarPtr RuntimeStartVector(uint8_t n) {
+  for (int i = 0; i < 3; ++i)
+    if (g_runtimeHooked && kRuntimeVectors[i] == n) return g_startVectors[i];
+  return GetVector(n);
+}
+
+void UnhookRuntimeVectors() {
+  if (!g_runtimeHooked) return;
+  g_runtimeHooked = false;
+  for (int i = 0; i < 3; ++i) SetVector(kRuntimeVectors[i], g_startVectors[i]);
+}
+
 // ---- program end --------------------------------------------------------
 static void RunExitChain() {
   while (ExitProc) {
@@ -413,9 +448,12 @@ void Halt(uint8_t code) {
     *out++ = '\r';
     *out++ = '\n';
     *out = 0;
+    // A failing report ends through DOS alone: nothing is left to run.
+    UnhookRuntimeVectors();
     DosSyncCursor();
     DosWriteZ(text);
   }
+  UnhookRuntimeVectors();
   DosTerminate(ExitCode);
 }
 
@@ -432,6 +470,14 @@ FarPtr CodeAddress(void* near_address) {
 
 using namespace zem;
 
+// Entered from the handlers in entry.S on the program's own fresh stack:
+// Ctrl-Break ends with exit code 255, a divide error (200) and a critical
+// error (150 and up) with a run-time error report.
+extern "C" void dos_abort(uint32_t code, uint32_t address) {
+  if (code == 255) Halt(255);
+  RunError(uint8_t(code), address);
+}
+
 extern "C" void dos_start() {
   g_psp = CodeSegment();
   uint16_t image = uint16_t((Near(__image_end) + 15u) >> 4);
@@ -442,6 +488,7 @@ extern "C" void dos_start() {
     DosResize(g_psp, want, unused);
   }
   HeapInit(uint16_t(g_psp + image), uint16_t(g_psp + want));
+  HookRuntimeVectors();
   for (void (**c)() = __init_array_start; c != __init_array_end; ++c) (*c)();
   DosConsoleStart();
   ProgramMain();

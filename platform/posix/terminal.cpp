@@ -12,8 +12,10 @@
 #include <curses.h>
 #include <term.h>
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,44 +35,151 @@ namespace zem {
 namespace {
 
 // ---- Terminal state that the exit paths and signal handlers need ----------
+//
+// Whatever ends the program gives the terminal back first: the normal end
+// (TerminalShutdown through the exit chain and atexit), and every signal
+// that ends a process and can be caught (Ctrl+C and Ctrl+\ among them,
+// crashes included; the handlers run on a stack of their own, so a stack
+// overflow is caught too). They restore the terminal with the raw bytes of
+// g_leave_seq and the saved settings, both safe inside a signal handler,
+// and then end by the same signal, so the exit status tells it (Ctrl+C:
+// 130). A signal the parent ignores stays ignored. Ctrl+Z gives the
+// terminal back and stops; on SIGCONT the terminal is taken again and the
+// screen drawn anew. Only SIGKILL (and SIGSTOP) cannot be caught.
 
-bool g_active = false;       // curses owns the terminal
+volatile sig_atomic_t g_active = false;  // curses owns the terminal
+volatile sig_atomic_t g_left = false;    // given back while stopped
+volatile sig_atomic_t g_resumed = false; // taken again: redraw everything
 bool g_dump_screen = true;   // print the last screen at shutdown
 bool g_has_alt_screen = false;
-struct termios g_saved_termios;
+struct termios g_saved_termios;  // the settings found at start
+struct termios g_prog_termios;   // ours
 bool g_have_termios = false;
-char g_reset_seq[256];       // sgr0, cnorm, rmkx, rmcup, raw bytes
-size_t g_reset_len = 0;
+// sgr0, cnorm, rmkx, rmcup and the end of bracketed paste, as raw bytes;
+// and smcup, smkx and the start of bracketed paste to come back.
+char g_leave_seq[256];
+size_t g_leave_len = 0;
+char g_enter_seq[256];
+size_t g_enter_len = 0;
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                        SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+const char kPasteOn[] = "\033[?2004h";
+const char kPasteOff[] = "\033[?2004l";
 
-void OnFatalSignal(int sig) {
+// Every signal whose default action ends the process and that can be
+// caught.
+const int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
+    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void WriteRaw(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, count);
+    if (n <= 0) return;
+    bytes += n;
+    count -= size_t(n);
+  }
+}
+
+void LeaveTerminal() {
+  WriteRaw(g_leave_seq, g_leave_len);
+  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+}
+
+void EnterTerminal() {
+  if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_prog_termios);
+  WriteRaw(g_enter_seq, g_enter_len);
+}
+
+void OnEndingSignal(int sig) {
   if (g_active) {
     g_active = false;
-    if (g_reset_len) {
-      ssize_t r = write(STDOUT_FILENO, g_reset_seq, g_reset_len);
-      (void)r;
-    }
-    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    if (!g_left) LeaveTerminal();
   }
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-// Appends a terminfo string without its padding marks ($<n>).
-void AddResetCap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
+void InstallHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sa.sa_flags = flags | SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+void OnSuspend(int sig) {
+  int saved_errno = errno;
+  if (g_active && !g_left) {
+    LeaveTerminal();
+    g_left = true;
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  InstallHandler(SIGTSTP, OnSuspend, 0);
+  errno = saved_errno;
+}
+
+// Also after a stop by SIGSTOP, when the shell may have changed the
+// terminal's settings meanwhile.
+void OnContinue(int sig) {
+  int saved_errno = errno;
+  if (g_active) {
+    EnterTerminal();
+    g_left = false;
+    g_resumed = true;
+  }
+  errno = saved_errno;
+}
+
+// Not restarted: a wait for a key comes back, so the screen is redrawn at
+// once.
+void InstallSignalHandlers() {
+  static char alt_stack[64 * 1024];
+  stack_t ss;
+  memset(&ss, 0, sizeof ss);
+  ss.ss_sp = alt_stack;
+  ss.ss_size = sizeof alt_stack;
+  sigaltstack(&ss, nullptr);
+  auto ignored = [](int sig) {
+    struct sigaction old;
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+  };
+  for (int sig : kEndingSignals)
+    if (!ignored(sig)) InstallHandler(sig, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    if (!ignored(sig)) InstallHandler(sig, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
+  if (!ignored(SIGTSTP)) InstallHandler(SIGTSTP, OnSuspend, 0);
+  InstallHandler(SIGCONT, OnContinue, 0);
+}
+
+// Appends a terminfo string without its padding marks ($<n>), or raw
+// bytes when raw is set.
+void AddSeq(char* seq, size_t& len, size_t size, const char* name,
+            bool raw = false) {
+  const char* s = raw ? name : tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
   for (; *s; ++s) {
-    if (s[0] == '$' && s[1] == '<') {
+    if (!raw && s[0] == '$' && s[1] == '<') {
       const char* e = strchr(s, '>');
       if (e) {
-        s = const_cast<char*>(e);
+        s = e;
         continue;
       }
     }
-    if (g_reset_len < sizeof g_reset_seq) g_reset_seq[g_reset_len++] = *s;
+    if (len < size) seq[len++] = *s;
   }
 }
 
@@ -99,6 +208,7 @@ class TerminalConsole : public CellConsole {
 
   uint8_t ReadKey() override;
   bool KeyPressed() override;
+  bool KeyWasPasted() override { return last_pasted_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override { sounding_ = false; }
@@ -123,8 +233,11 @@ class TerminalConsole : public CellConsole {
   void FetchKeys(bool block);
   void CheckSize();
   void ShowTooSmall();
+  [[noreturn]] void TerminalLost();
 
   TerminalKeys keys_;
+  bool last_pasted_ = false;
+  struct timespec last_bell_ = {0, 0};
   uint8_t shown_[CellScreen::kImageSize];  // the cells the terminal shows
   bool redraw_ = true;                     // shown_ is not to be trusted
   int shown_visibility_ = -1;
@@ -198,7 +311,14 @@ void TerminalConsole::Draw(int x, int y) {
 
 void TerminalConsole::Flush() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &last_flush_);
-  if (!g_active || too_small_) return;
+  if (!g_active || too_small_ || g_left) return;
+  if (g_resumed) {
+    // Back from a stop: the terminal shows something else now.
+    g_resumed = false;
+    clearok(curscr, TRUE);
+    shown_visibility_ = -1;
+    redraw_ = true;
+  }
   const uint8_t* cells = screen_.Cells();
   const int row_bytes = kColumns * 2;
   for (int y = 1; y <= kRows; ++y) {
@@ -241,21 +361,38 @@ void TerminalConsole::MaybeFlush() {
 
 // ---- Speaker and clock ---------------------------------------------------
 
+long MillisecondsSince(const struct timespec& then) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - then.tv_sec) * 1000 +
+         (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
 void TerminalConsole::Tone(uint16_t hertz) {
   // A terminal has no speaker to tune: one bell per tone, none while a tone
-  // is already sounding.
-  if (!sounding_ && g_active && hertz != 0) {
+  // is already sounding or the last bell is not 200 ms old (keys repeated
+  // against the end of a field would ring on and on).
+  if (!sounding_ && g_active && hertz != 0 &&
+      MillisecondsSince(last_bell_) >= 200) {
     Flush();
     beep();
+    clock_gettime(CLOCK_MONOTONIC, &last_bell_);
   }
   sounding_ = true;
 }
 
+// The waits of the toolkit are the lengths of its tones. A bell has no
+// length, so the wait ends as soon as a key is waiting: a beep never holds
+// up the next key.
 void TerminalConsole::Wait(uint16_t milliseconds) {
   Flush();
-  struct timespec left = {milliseconds / 1000,
-                          long(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (keys_.Empty()) {
+    long left = long(milliseconds) - MillisecondsSince(start);
+    if (left <= 0) return;
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, int(left)) > 0) return;
   }
 }
 
@@ -274,13 +411,31 @@ void TerminalConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
 // ---- Keys ------------------------------------------------------------------
 
 void TerminalConsole::FetchKeys(bool block) {
+  if (g_resumed) {
+    // The terminal may have changed its size while we were stopped, when
+    // no resize reached us.
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row &&
+        (ws.ws_col != COLS || ws.ws_row != LINES)) {
+      resizeterm(ws.ws_row, ws.ws_col);
+      CheckSize();
+    }
+  }
   Flush();
-  if (keys_.Fetch(block)) CheckSize();
+  switch (keys_.Fetch(block)) {
+    case TerminalKeys::kResized:
+      CheckSize();
+      break;
+    case TerminalKeys::kLost:
+      TerminalLost();
+    default:
+      break;
+  }
 }
 
 uint8_t TerminalConsole::ReadKey() {
   while (keys_.Empty()) FetchKeys(true);
-  return keys_.Pop();
+  return keys_.Pop(last_pasted_);
 }
 
 bool TerminalConsole::KeyPressed() {
@@ -288,11 +443,20 @@ bool TerminalConsole::KeyPressed() {
   return !keys_.Empty();
 }
 
+// The end of the input or a read error: the terminal has gone (closed
+// window, hang-up with SIGHUP ignored). Waiting on would spin for ever.
+void TerminalConsole::TerminalLost() {
+  g_dump_screen = false;
+  fprintf(stderr, "zem: Das Terminal ist nicht mehr erreichbar.\n");
+  Halt(2);
+}
+
 // ---- Terminal size ---------------------------------------------------------
 
 // After a resize: a terminal below 80 x 25 shows only the request to make
-// it larger (output goes on into the cells, keys other than Ctrl+C are
-// dropped); once it is large enough again the screen is drawn anew.
+// it larger (output goes on into the cells, keys are dropped; Ctrl+C ends
+// the program as always); once it is large enough again the screen is
+// drawn anew.
 void TerminalConsole::CheckSize() {
   if (COLS < kColumns || LINES < kRows) {
     too_small_ = true;
@@ -320,10 +484,10 @@ void TerminalConsole::ShowTooSmall() {
     do {
       wtimeout(stdscr, -1);
       r = wget_wch(stdscr, &ch);
-      if (r == OK && ch == 3) {
-        g_dump_screen = false;
-        Halt(2);
-      }
+      struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+      if (r == ERR && poll(&input, 1, 0) > 0 &&
+          (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        TerminalLost();
     } while (!(r == KEY_CODE_YES && ch == KEY_RESIZE));
     if (COLS >= kColumns && LINES >= kRows) break;
   }
@@ -347,18 +511,27 @@ void TerminalConsole::Start() {
     FailStart(text);
   }
 
+  const char* term = getenv("TERM");
+  // A terminal that cannot place the cursor (TERM=dumb) would show one
+  // garbled line.
+  int setup_error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK) {
+    bool addressable = HasCap("cup");
+    del_curterm(cur_term);
+    if (!addressable) {
+      snprintf(text, sizeof text,
+               "Das Terminal \"%s\" kann den Cursor nicht setzen.",
+               term ? term : "");
+      FailStart(text);
+    }
+  }
+
   g_have_termios = tcgetattr(STDIN_FILENO, &g_saved_termios) == 0;
   // Our handlers go in first, so that curses leaves these signals to us.
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnFatalSignal;
-  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+  InstallSignalHandlers();
 
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = getenv("TERM");
     snprintf(text, sizeof text, "Das Terminal \"%s\" ist unbekannt.",
              term ? term : "");
     FailStart(text);
@@ -383,12 +556,28 @@ void TerminalConsole::Start() {
   idlok(stdscr, FALSE);
   SetupColours();
   keys_.BindKeys();
+  // Raw, but Ctrl+C, Ctrl+\ and Ctrl+Z act as in the shell: the terminal
+  // sends their signals also while the program is busy.
+  if (g_have_termios && tcgetattr(STDIN_FILENO, &g_prog_termios) == 0) {
+    g_prog_termios.c_lflag |= ISIG;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_prog_termios);
+    def_prog_mode();
+  }
 
   g_has_alt_screen = HasCap("smcup");
-  AddResetCap("sgr0");
-  AddResetCap("cnorm");
-  AddResetCap("rmkx");
-  AddResetCap("rmcup");
+  const size_t leave = sizeof g_leave_seq, enter = sizeof g_enter_seq;
+  AddSeq(g_leave_seq, g_leave_len, leave, kPasteOff, true);
+  AddSeq(g_leave_seq, g_leave_len, leave, "sgr0");
+  AddSeq(g_leave_seq, g_leave_len, leave, "cnorm");
+  AddSeq(g_leave_seq, g_leave_len, leave, "rmkx");
+  AddSeq(g_leave_seq, g_leave_len, leave, "rmcup");
+  AddSeq(g_enter_seq, g_enter_len, enter, "smcup");
+  AddSeq(g_enter_seq, g_enter_len, enter, "smkx");
+  AddSeq(g_enter_seq, g_enter_len, enter, kPasteOn, true);
+  // Pasted text comes between marks, so that it can go into the field
+  // alone.
+  fflush(stdout);
+  WriteRaw(kPasteOn, sizeof kPasteOn - 1);
 
   werase(stdscr);
   RedrawAll();
@@ -398,6 +587,7 @@ void TerminalConsole::Start() {
 void TerminalConsole::Shutdown() {
   if (!g_active) return;
   g_active = false;
+  WriteRaw(kPasteOff, sizeof kPasteOff - 1);
   endwin();
   // With an alternate screen the terminal shows again what stood there
   // before; the program's last screen is printed below it, as it would stay

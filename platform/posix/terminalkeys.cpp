@@ -2,7 +2,10 @@
 
 #include <term.h>
 
+#include <errno.h>
+#include <poll.h>
 #include <stdio.h>
+#include <unistd.h>
 #include <string.h>
 
 #include "platform/posix/cp437.h"
@@ -16,6 +19,9 @@ namespace {
 // mode). Far above the codes curses hands out itself.
 const int kScanKey = 0x4000;
 const int kCharKey = 0x4200;
+// The marks around pasted text (bracketed paste).
+const int kPasteStart = 0x4400;
+const int kPasteEnd = 0x4401;
 
 // DOS scan codes of the keys a terminal can send, for no modifier, Shift,
 // Ctrl and Alt. 0 = the classic BIOS keyboard read does not report it, so
@@ -137,6 +143,8 @@ void TerminalKeys::BindKeys() {
   for (const CapKey& k : kCapKeys) bind_scan_cap(k.Name, scan_of(k.Key, k.Mod));
   bind_cap("kcbt", kScanKey + 0x0F);
   bind_cap("kent", kCharKey + 13);
+  define_key("\033[200~", kPasteStart);
+  define_key("\033[201~", kPasteEnd);
 
   // 2. The sequences of xterm-compatible terminals, for descriptions that
   // lack them (TERM=screen inside tmux, a vt100 entry in an xterm): only
@@ -205,10 +213,15 @@ void TerminalKeys::BindKeys() {
 }
 
 void TerminalKeys::TakeKeyCode(int code) {
+  utf8_.Reset();
   if (code >= kScanKey && code < kScanKey + 256) {
     PushScan(uint8_t(code - kScanKey));
   } else if (code >= kCharKey && code < kCharKey + 256) {
     Push(uint8_t(code - kCharKey));
+  } else if (code == kPasteStart) {
+    pasting_ = true;
+  } else if (code == kPasteEnd) {
+    pasting_ = false;
   } else if (code == KEY_BACKSPACE) {
     Push(8);
   } else if (code == KEY_ENTER) {
@@ -219,44 +232,47 @@ void TerminalKeys::TakeKeyCode(int code) {
   // Anything else is a key the DOS keyboard read would not report.
 }
 
-void TerminalKeys::TakeChar(wint_t ch) {
-  if (ch == 27) {
-    AfterEscape();
-  } else if (ch == 127 || ch == 8) {
-    Push(8);
-  } else if (ch == 0) {
-    PushScan(0x03);  // Ctrl+@: character 0 with scan code 3, as the BIOS
-  } else if (ch < 128) {
-    Push(uint8_t(ch));
-  } else {
-    int c = UnicodeToCp437(ch);
+void TerminalKeys::TakeByte(int b) {
+  if (b >= 0x80) {
+    int32_t cp = utf8_.Feed(uint8_t(b));
+    if (cp == Utf8Decoder::kNothing) return;
+    int c = UnicodeToCp437(uint32_t(cp));
     if (c > 0) Push(uint8_t(c));
+    return;
+  }
+  utf8_.Reset();
+  if (b == 27 && !pasting_) {
+    AfterEscape();
+  } else if (b == 127 || b == 8) {
+    Push(8);
+  } else if (b != 0) {
+    // Ctrl+@ (0) is dropped: as the DOS code 0 it would type a NUL.
+    Push(uint8_t(b));
   }
 }
 
 // ESC has arrived. Curses has already waited the escape delay for a key
 // sequence, so whatever belongs to this key is in its buffer now.
 void TerminalKeys::AfterEscape() {
-  wint_t ch;
   wtimeout(stdscr, 0);
-  int r = wget_wch(stdscr, &ch);
-  if (r == ERR) {
+  int ch = wgetch(stdscr);
+  if (ch == ERR) {
     Push(27);
-  } else if (r == KEY_CODE_YES) {
+  } else if (ch >= KEY_MIN) {
     // Meta sent as ESC in front of a special key: Alt+F1-F10 exist on DOS,
     // other keys come as themselves.
-    int scan = int(ch) - kScanKey;
+    int scan = ch - kScanKey;
     if (scan >= 0x3B && scan <= 0x44)
       PushScan(uint8_t(scan - 0x3B + 0x68));
     else
-      TakeKeyCode(int(ch));
+      TakeKeyCode(ch);
   } else if (ch == '[' || ch == 'O') {
     // A sequence curses does not know (say Ctrl+Up): swallow it whole.
     bool csi = ch == '[';
-    while (wget_wch(stdscr, &ch) != ERR) {
+    while ((ch = wgetch(stdscr)) != ERR) {
       if (!csi || (ch >= 0x40 && ch <= 0x7E)) break;
     }
-  } else if (uint8_t scan = AltScan(int(ch))) {
+  } else if (uint8_t scan = AltScan(ch)) {
     PushScan(scan);
   } else {
     // ESC and the next key typed quickly: both as they are.
@@ -264,27 +280,47 @@ void TerminalKeys::AfterEscape() {
     if (ch == 27)
       Push(27);
     else
-      TakeChar(ch);
+      TakeByte(ch);
   }
 }
 
-bool TerminalKeys::Fetch(bool block) {
+TerminalKeys::Event TerminalKeys::Fetch(bool block) {
   resized_ = false;
-  wtimeout(stdscr, block ? -1 : 0);
-  wint_t ch;
-  int r = wget_wch(stdscr, &ch);
-  if (r == ERR) return false;
-  if (r == KEY_CODE_YES)
-    TakeKeyCode(int(ch));
+  int before = queue_len_;
+  // A paste comes in one burst; should its end mark be lost, half a second
+  // without input ends it, so that typed keys count again.
+  wtimeout(stdscr, !block ? 0 : pasting_ ? 500 : -1);
+  errno = 0;
+  int ch = wgetch(stdscr);
+  if (ch == ERR) {
+    if (!block) return kNothing;
+    if (pasting_) {
+      pasting_ = false;
+      return kNothing;
+    }
+    // A wait for a key ends without one after a signal (then the terminal
+    // is still there) or because the terminal has gone. Some curses hide
+    // which it was, so a run of failed waits counts as gone too.
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    bool hung_up = poll(&input, 1, 0) > 0 &&
+                   (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (hung_up || ++failed_waits_ > 100) return kLost;
+    return kInterrupted;
+  }
+  failed_waits_ = 0;
+  if (ch >= KEY_MIN)
+    TakeKeyCode(ch);
   else
-    TakeChar(ch);
-  return resized_;
+    TakeByte(ch);
+  if (resized_) return kResized;
+  return queue_len_ != before ? kKey : kNothing;
 }
 
-uint8_t TerminalKeys::Pop() {
-  uint8_t b = queue_[0];
-  memmove(queue_, queue_ + 1, size_t(--queue_len_));
-  return b;
+uint8_t TerminalKeys::Pop(bool& pasted) {
+  uint16_t b = queue_[0];
+  memmove(queue_, queue_ + 1, size_t(--queue_len_) * sizeof queue_[0]);
+  pasted = (b & kPastedFlag) != 0;
+  return uint8_t(b);
 }
 
 }  // namespace zem

@@ -75,9 +75,10 @@ uint8_t TestConsole::ReadKey() {
   if (SnapshotAtKeys) KeySnapshots.push_back(Snapshot());
   if (keys_.empty()) throw KeyScriptExhausted();
   idle_polls_ = 0;
-  uint8_t c = keys_.front();
+  uint16_t k = keys_.front();
   keys_.pop_front();
-  return c;
+  last_pasted_ = (k & kPasted) != 0;
+  return uint8_t(k);
 }
 
 bool TestConsole::KeyPressed() {
@@ -157,6 +158,10 @@ void TestConsole::PushKeys(std::initializer_list<uint8_t> codes) {
 
 void TestConsole::PushText(const std::string& text) {
   for (unsigned char c : text) keys_.push_back(c);
+}
+
+void TestConsole::PushPaste(const std::string& text) {
+  for (unsigned char c : text) keys_.push_back(uint16_t(kPasted | c));
 }
 
 void TestConsole::PushSpecial(uint8_t scan_code) {

@@ -74,6 +74,7 @@ class TestConsole : public CellConsole {
   // ---- ConsoleLayer (the window and text operations are CellConsole's) ----
   uint8_t ReadKey() override;
   bool KeyPressed() override;
+  bool KeyWasPasted() override { return last_pasted_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override;
@@ -116,6 +117,9 @@ class TestConsole : public CellConsole {
 
   // ---- Keys ----
   void PushKey(uint8_t c) { keys_.push_back(c); }
+  // Text as a terminal's bracketed paste delivers it: each byte a key that
+  // KeyWasPasted marks.
+  void PushPaste(const std::string& text);
   void PushKeys(std::initializer_list<uint8_t> codes);
   void PushText(const std::string& text);  // each byte one key
   void PushSpecial(uint8_t scan_code);     // 0, then the scan code
@@ -142,7 +146,9 @@ class TestConsole : public CellConsole {
 
   uint16_t equipment_ = kColourEquipment;
   uint32_t clock_ = 0;  // hundredths since midnight
-  std::deque<uint8_t> keys_;
+  std::deque<uint16_t> keys_;  // the byte, kPasted for a pasted one
+  static constexpr uint16_t kPasted = 0x100;
+  bool last_pasted_ = false;
   int idle_polls_ = 0;
   bool installed_ = false;
 };

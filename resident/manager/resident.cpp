@@ -41,7 +41,8 @@ static void LinkKernel() {
 }
 
 void ManagerStart() {
-  for (int i = 0; i < 17; ++i) g_startVectors[i] = GetVector(kRuntimeVectors[i]);
+  // As before the run-time hooked 00h, 23h and 24h for its own run.
+  for (int i = 0; i < 17; ++i) g_startVectors[i] = RuntimeStartVector(kRuntimeVectors[i]);
   g_startVectors[17] = GetVector(0x75);
   Sys().XmsPresent();  // the driver look-up happens on the first question
   g_previousExit = ExitProc;

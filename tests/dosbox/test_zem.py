@@ -4,6 +4,7 @@ the guest from outside.  The flows, the expected texts and the model of the
 dictionary pass are shared with the terminal test (tests/zem_expect.py);
 this file drives DOSBox and adds what only DOS shows."""
 import os
+import subprocess
 import sys
 
 import harness as H
@@ -129,3 +130,32 @@ class ZemHitFile(ZemCase, E.HitFileFlows):
 
 class ZemBadInput(ZemCase, E.BadInputFlows):
     pass
+
+
+class ZemFieldCharacters(ZemCase, E.Steps):
+
+    def alt_numpad(self, z, code):
+        """A character typed by its code: ALT held, the digits on the keypad."""
+        digits = ["KP_%s" % d for d in str(code)]
+        subprocess.run(["xdotool", "keydown", "alt", "key", "--delay", "40"]
+                         + digits + ["keyup", "alt"], env=z.box.env, check=True)
+
+    def test_characters_with_special_key_codes_and_control_characters(self):
+        # n-tilde has ESC's code, the degree sign F3's, the inverted
+        # exclamation mark Home's, the middle dot F1's: typed, they are text.
+        # Ctrl+J and Ctrl+G are not written into the field.
+        z = self.start()
+        self.wait_prompt(z)
+        indicators = z.screen().text(E.FIELD_ROW, E.MATCH_COL, 8)
+        z.type_text("a")
+        word = "a"
+        for code, char in ((164, "ñ"), (248, "°"), (173, "¡"), (250, "·")):
+            self.alt_numpad(z, code)
+            word += char
+            self.wait_prompt(z, word)
+        z.keys("ctrl+j", "ctrl+g")
+        z.type_text("b")
+        s = self.wait_prompt(z, word + "b")
+        self.assertEqual(s.text(E.FIELD_ROW, E.MATCH_COL, 8), indicators)
+        for row, title in E.TITLES:
+            self.assertIn(title, s.text(row))

@@ -235,7 +235,8 @@ class ZemBadInput(ZemCase, E.BadInputFlows):
         self.assertEqual([r[:53] for r in rows[:4]], E.MISSING_CFG)
 
 
-def main():
+def main(module=None):
+    """Runs the tests of module (this one unless given) against --zem."""
     global ZEM
     ap = argparse.ArgumentParser()
     ap.add_argument("--zem", required=True)
@@ -249,7 +250,7 @@ def main():
     loader = unittest.TestLoader()
     if args.pattern:
         loader.testNamePatterns = ["*%s*" % p for p in args.pattern]
-    suite = loader.loadTestsFromModule(sys.modules[__name__])
+    suite = loader.loadTestsFromModule(module or sys.modules[__name__])
     res = unittest.TextTestRunner(verbosity=2 if args.verbose else 1).run(suite)
     return 0 if res.wasSuccessful() else 1
 

@@ -60,6 +60,37 @@ TEST(KeyCodes, WaitForKeyIgnoresEverythingElse) {
   EXPECT_EQ(con.KeysLeft(), 4u);
 }
 
+TEST(KeyCodes, TypedCharactersStayApartFromSpecialKeysWithTheirCode) {
+  TestConsole con;
+  con.Install();
+  con.PushText("\xA4");  // n-tilde, the code of ESC
+  con.PushSpecial(61);   // F3
+  con.PushText("\xF8");  // degree sign, the code of F3
+  con.PushEsc();
+  KeyPress k[4];
+  for (KeyPress& p : k) p = GetKeyPress();
+  EXPECT_EQ(k[0].Code, key::Esc);
+  EXPECT_FALSE(k[0].Special);
+  EXPECT_EQ(k[1].Code, key::F3);
+  EXPECT_TRUE(k[1].Special);
+  EXPECT_EQ(k[2].Code, key::F3);
+  EXPECT_FALSE(k[2].Special);
+  EXPECT_EQ(k[3].Code, key::Esc);
+  EXPECT_TRUE(k[3].Special);
+  // Waiting for ESC: the typed n-tilde and pasted ESC do not count.
+  con.PushText("\xA4" "x");
+  con.PushPaste("\x1B");
+  con.PushEsc();
+  con.PushText("y");
+  WaitForKey(key::Esc);
+  EXPECT_EQ(con.KeysLeft(), 1u);
+  // GetKey passes pasted characters over.
+  con.ClearKeys();
+  con.PushPaste("ab");
+  con.PushText("c");
+  EXPECT_EQ(GetKey(), 'c');
+}
+
 TEST_F(DialogsTest, AskYesNo) {
   struct Case {
     std::string Keys;
@@ -77,6 +108,13 @@ TEST_F(DialogsTest, AskYesNo) {
     EXPECT_EQ(con.RowText(25, 30, 22), std::string(22, ' '));
   }
   EXPECT_EQ(Tones(), 0);
+}
+
+TEST_F(DialogsTest, PastedTextNeverAnswersYesOrNo) {
+  con.PushPaste("Ja\r");
+  Type("n");
+  EXPECT_FALSE(AskYesNo(30, 25, " Nochmal suchen J/N ? "));
+  EXPECT_EQ(con.KeysLeft(), 0u);
 }
 
 TEST_F(DialogsTest, AskYesNoWaitsWithTheCursorAfterThePrompt) {

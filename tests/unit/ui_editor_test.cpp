@@ -99,6 +99,65 @@ TEST_F(EditorTest, EndingKeys) {
   }
 }
 
+TEST_F(EditorTest, TypedCharactersWithSpecialKeyCodesAreText) {
+  // Every code that a special key also has (157-250: the degree sign is F3,
+  // n-tilde ESC, inverted exclamation mark Home ...) goes into the field
+  // when it is typed as a character.
+  for (int c = 157; c <= 250; ++c) {
+    SCOPED_TRACE(c);
+    Result r = Edit(std::string(1, char(c)) + kEnter, "ab");
+    EXPECT_EQ(r.Text, std::string("ab") + char(c));
+    EXPECT_EQ(r.Exit, 13);
+    EXPECT_EQ(r.P, 3);
+    EXPECT_EQ(con.Char(4, 1), c);
+  }
+  // The last place of the field ends it as with any character.
+  Result r = Edit("\xA4", "012345678");
+  EXPECT_EQ(r.Text, "012345678\xA4");
+  EXPECT_EQ(r.Exit, 13);
+}
+
+TEST_F(EditorTest, ControlCharactersAreNotWrittenIntoTheField) {
+  // All control codes but the editing ones (Backspace, Enter, Ctrl+T,
+  // Ctrl+Y) and ESC; Ctrl+J used to scroll the window, Ctrl+G to ring.
+  SetWindow(1, 1, 20, 2);
+  for (int c = 1; c < 32 || c == 127; c = c == 31 ? 127 : c + 1) {
+    if (c == 8 || c == 13 || c == 20 || c == 25 || c == 27) continue;
+    SCOPED_TRACE(c);
+    con.ClearSounds();
+    Result r = Edit(std::string(1, char(c)) + "c" + kEnter, "ab", 10,
+                    kFieldText, false, false);
+    EXPECT_EQ(r.Text, "abc");
+    EXPECT_EQ(r.P, 3);
+    EXPECT_EQ(con.RowText(1, 1, 12), " abc        ");
+    EXPECT_TRUE(con.Sounds.empty());
+  }
+}
+
+TEST_F(EditorTest, PastedTextFillsTheFieldAndNeverEndsIt) {
+  struct Case {
+    const char* Name;
+    std::string Paste;
+    std::string Text;
+  } cases[] = {
+      {"line end and tab dropped", "Haus\r\n\tx", "abHausx"},
+      {"cut at the field's length", "Hausboot und mehr", "abHausboot"},
+      {"ESC and a key sequence dropped", "\x1B" "a" + kF1 + "b", "abab"},
+      {"special codes are text", "\xA4\xF8", "ab\xA4\xF8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    con.PushPaste(c.Paste);
+    Result r = Edit("z" + kEnter, "ab");
+    // The field stays open after the paste: only the typed z can end it
+    // (by filling the last place) or the typed Enter.
+    std::string want = c.Text.size() < 10 ? c.Text + "z" : c.Text;
+    EXPECT_EQ(r.Text, want);
+    EXPECT_EQ(r.Exit, 13);
+    EXPECT_EQ(con.KeysLeft(), 0u);
+  }
+}
+
 TEST_F(EditorTest, ContentChecks) {
   struct Case {
     uint8_t Kind;

@@ -7,6 +7,29 @@ foreach(base fattr gfx13 hitname readdict srchbnch srchtest victim)
   dos_program(${upper}.COM ${DOS_RUNTIME_SOURCES} ${DOS_LOOKUP_SOURCES} ${P}/${base}.cpp)
 endforeach()
 
+# RTEXIT.COM: a run ended by DOS or the processor. CPUFAIL.COM is the same
+# program with the start-up's processor check made to fail.
+set(RTEXIT_SOURCES ${DOS_RUNTIME_SOURCES} ${CMAKE_SOURCE_DIR}/platform/heap.cpp
+  ${CMAKE_SOURCE_DIR}/platform/cellscreen.cpp ${CMAKE_SOURCE_DIR}/ui/console.cpp
+  ${P}/rtexit.cpp)
+dos_program(RTEXIT.COM ${RTEXIT_SOURCES})
+set(entry_no386 ${DOS_OUT}/obj/platform_dos_entry_no386.o)
+add_custom_command(OUTPUT ${entry_no386}
+  COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_FAIL_CPU_CHECK=1 -MD -MF ${entry_no386}.d
+    -c ${CMAKE_SOURCE_DIR}/platform/dos/entry.S -o ${entry_no386}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/entry.S
+  DEPFILE ${entry_no386}.d
+  COMMENT "DOS platform/dos/entry.S (processor check fails)"
+  VERBATIM)
+set(cpufail_objs ${entry_no386})
+foreach(src ${RTEXIT_SOURCES})
+  if(NOT src MATCHES "/entry\\.S$")
+    dos_object(obj ${src})
+    list(APPEND cpufail_objs ${obj})
+  endif()
+endforeach()
+dos_link(CPUFAIL.COM ${cpufail_objs})
+
 # Test programs of the resident layer: linked with the kernel and the
 # manager and only the run-time's own portable parts.
 set(DOS_RESIDENT_LAYER ${ZEM_RESIDENT_LAYER_SOURCES} ${ZEM_KERNEL_ASM_SOURCES})
