@@ -133,12 +133,15 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default="build")
     ap.add_argument("--runs", type=int, default=15)
+    ap.add_argument("--zem", help="the zem to time (default BUILD/host/zem)")
+    ap.add_argument("--no-pass", action="store_true",
+                    help="leave out the windowed pass")
     ap.add_argument("--single-only", action="store_true",
                     help="only the single list (quick)")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     driver = os.path.join(build, "tests", "bench", "zem_pass")
-    zem = os.path.join(build, "host", "zem")
+    zem = os.path.abspath(args.zem) if args.zem else os.path.join(build, "host", "zem")
     if not os.path.exists(driver):
         sys.exit("%s is missing: cmake --build %s --target zem_pass" % (driver, args.build))
     files = prepare(build)
@@ -159,9 +162,10 @@ def main():
             _, code = runner.once(["grep", "-F", "-c", w, path])
             if code != 1:
                 sys.exit("%s occurs in %s" % (w, path))
-            commands = {"grep -F -c": ["grep", "-F", "-c", w, path],
-                        "driver, 1 line": [driver, tiny, w, "all", "mon"]}
-            for mode in ("eng", "all"):
+            commands = {"grep -F -c": ["grep", "-F", "-c", w, path]}
+            if not args.no_pass:
+                commands["driver, 1 line"] = [driver, tiny, w, "all", "mon"]
+            for mode in ("eng", "all") if not args.no_pass else ():
                 for out in ("mon", "dat"):
                     argv = [driver, path, w, mode, out]
                     check_pass(runner, argv, " ".join(argv))
