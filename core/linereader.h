@@ -50,9 +50,10 @@ class LineReader {
 #ifndef ZEM_DOS
  public:
   ~LineReader();
+  LineReader(const LineReader&) = delete;  // the store is the instance's own
+  LineReader& operator=(const LineReader&) = delete;
 
  private:
-
   uint8_t* Store = nullptr;  // runs of blocks; taken at the first Open
   uint32_t StoreRun = 0;     // bytes one run reads: whole blocks; 0: no store
   uint32_t StoreFilled = 0;  // bytes the last run brought in
