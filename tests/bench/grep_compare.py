@@ -2,6 +2,7 @@
 """Whole processes side by side: ZEM against grep -F on the same files.
 
     tests/bench/grep_compare.py [--build build] [--runs 15] [--single-only]
+    cmake --build build --target grep_compare   (the same, building first)
 
 The files: the converted trans-de-en list (build/tools/dictconv over
 /usr/share/trans/de-en) and ten copies of it (192 MB); without trans-de-en a
@@ -181,9 +182,11 @@ def main():
                             "zem": [zem, "-d", path, w],
                             "zem --exact": [zem, "--exact", "-d", path, w]}
                 medians_report(runner, commands, args.runs, w, ratios, label)
-    print("\n== ratios (ZEM / grep, medians of %d runs)" % args.runs)
-    for label, word, name, base, r in ratios:
-        print("  %-6s %-11s %-18s / %-10s %5.2f" % (label, word, name, base, r))
+    print("\n== ratios ZEM / grep, medians of %d runs (net: less the driver's"
+          " start-up)" % args.runs)
+    for label, word, name, base, r, net in ratios:
+        print("  %-6s %-11s %-13s / %-10s %5.2f%s" % (
+            label, word, name, base, r, "" if net is None else "   net %5.2f" % net))
     if not oneshot:
         print("\n(build/host/zem has no one-shot mode: only the windowed pass)")
     subprocess.run(["rm", "-rf", workdir])
@@ -195,15 +198,15 @@ def medians_report(runner, commands, runs, word, ratios, label):
     for n, (ms, kb) in m.items():
         print("    %-14s %8.1f ms   peak RSS %6d KB" % (n, ms, kb))
     for n, (ms, _) in m.items():
+        net = None
         if n.startswith("pass"):
             base = "grep -F -c"
-            net = ms - m["driver, 1 line"][0]
-            ratios.append((label, word, n + " net", base, net / m[base][0]))
+            net = (ms - m["driver, 1 line"][0]) / m[base][0]
         elif n.startswith("zem"):
             base = "grep -F"
         else:
             continue
-        ratios.append((label, word, n, base, ms / m[base][0]))
+        ratios.append((label, word, n, base, ms / m[base][0], net))
     return m
 
 
