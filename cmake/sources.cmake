@@ -62,6 +62,20 @@ set(ZEM_TERMINAL_SOURCES
   ${S}/platform/posix/terminalkeys.cpp)
 set(ZEM_TERMINAL_MAIN ${S}/platform/posix/main.cpp)
 set(ZEM_TESTCON_SOURCES ${S}/platform/testcon/testcon.cpp)
+# The console of zemtsr's pop-up on a terminal, with the terminal's key
+# decoding.
+set(ZEM_POPUP_CONSOLE_SOURCES
+  ${S}/platform/posix/popupconsole.cpp
+  ${S}/platform/posix/terminalkeys.cpp)
+
+# zemtsr on a terminal, the OS side: the child on a pseudo-terminal, its
+# screen in libvterm, the modes it switched, the hot key, the loop between.
+set(ZEM_VTPOP_SOURCES
+  ${S}/platform/posix/hotkey.cpp
+  ${S}/platform/posix/passthrough.cpp
+  ${S}/platform/posix/pty.cpp
+  ${S}/platform/posix/termmodes.cpp
+  ${S}/platform/posix/vtscreen.cpp)
 
 set(ZEM_STANDALONE_SOURCES
   ${S}/standalone/profile.cpp
@@ -70,6 +84,11 @@ set(ZEM_RESIDENT_FRONTEND_SOURCES
   ${S}/resident/frontend/popup.cpp
   ${S}/resident/frontend/profile.cpp
   ${S}/resident/frontend/zemtsr.cpp)
+
+# zemtsr on a terminal: its main program with the resident look-up profile.
+set(ZEM_TERMINAL_RESIDENT_SOURCES
+  ${S}/resident/terminal/zemtsr.cpp
+  ${S}/resident/frontend/profile.cpp)
 
 # Kernel and manager compile for the host too (their DOS-only files are
 # wrapped in #ifdef ZEM_DOS), so the unit tests reach their decisions.

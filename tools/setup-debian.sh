@@ -6,12 +6,12 @@
 # Runs apt-get through sudo when not root.
 set -euo pipefail
 purpose=${1:-test}
-base=(cmake make g++ binutils libncurses-dev)
+base=(cmake make g++ binutils pkg-config libncurses-dev libvterm-dev)
 case "$purpose" in
   run) need=("${base[@]}") ;;
   dos) need=("${base[@]}" dosbox) ;;
   test) need=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev dosbox xvfb
-              xdotool x11-utils tmux python3 trans-de-en) ;;
+              xdotool x11-utils tmux less python3 trans-de-en) ;;
   *) echo "usage: $0 [run|dos|test]" >&2; exit 2 ;;
 esac
 # The full dictionary is welcome for running, but not required.

@@ -1,0 +1,352 @@
+#include "platform/posix/passthrough.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/posix/hotkey.h"
+
+namespace zem {
+
+namespace {
+
+// How long a beginning of the hot key (a lone ESC) waits for the rest
+// before it goes on to the child.
+const int kHoldMs = 25;
+
+int g_signal_pipe[2] = {-1, -1};
+struct termios g_saved_modes;
+bool g_have_saved_modes = false;
+bool g_raw = false;
+
+void OnSignal(int sig) {
+  int saved = errno;
+  unsigned char b = (unsigned char)sig;
+  ssize_t r = write(g_signal_pipe[1], &b, 1);
+  (void)r;
+  errno = saved;
+}
+
+void OnFatalSignal(int sig) {
+  Passthrough::RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t r = write(fd, p, n);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd pfd = {fd, POLLOUT, 0};
+        poll(&pfd, 1, 100);
+        continue;
+      }
+      return;  // the terminal is gone; nothing left to show it to
+    }
+    p += r;
+    n -= size_t(r);
+  }
+}
+
+const int kForwarded[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+const int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+Passthrough::Passthrough() {}
+
+Passthrough::~Passthrough() { delete vt_; }
+
+void Passthrough::RestoreTerminal() {
+  if (g_raw && g_have_saved_modes)
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  g_raw = false;
+}
+
+void Passthrough::ReadSize() {
+  struct winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row && ws.ws_col) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  }
+}
+
+bool Passthrough::Start(char* const* argv, std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "Ein- und Ausgabe muessen ein Terminal sein.";
+    return false;
+  }
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = strerror(errno);
+    return false;
+  }
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESTART;
+  for (int sig : kForwarded) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = OnFatalSignal;
+  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : kFatal) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  ReadSize();
+  if (!child_.Start(argv, STDIN_FILENO, rows_, cols_, error)) return false;
+  vt_ = new VtScreen(rows_, cols_);
+
+  g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
+  if (g_have_saved_modes) {
+    struct termios raw = g_saved_modes;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    g_raw = tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
+  }
+  return true;
+}
+
+void Passthrough::Write(const std::string& bytes) {
+  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void Passthrough::ToChild(const char* bytes, size_t count, void* user) {
+  Passthrough* self = static_cast<Passthrough*>(user);
+  self->to_child_.append(bytes, count);
+  self->FlushToChild();
+}
+
+void Passthrough::FlushToChild() {
+  while (!to_child_.empty() && !child_output_closed_) {
+    ssize_t r = write(child_.Master(), to_child_.data(), to_child_.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) to_child_.clear();
+      return;
+    }
+    to_child_.erase(0, size_t(r));
+  }
+}
+
+void Passthrough::TakeChildOutput() {
+  char buf[65536];
+  for (int round = 0; round < 16 && !child_output_closed_; ++round) {
+    ssize_t r = read(child_.Master(), buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EAGAIN) return;
+    if (r <= 0) {  // EIO: every holder of the child's terminal has closed it
+      child_output_closed_ = true;
+      return;
+    }
+    modes_.Feed(buf, size_t(r));
+    vt_->Feed(buf, size_t(r));
+    if (!popup_) WriteAll(STDOUT_FILENO, buf, size_t(r));
+  }
+}
+
+void Passthrough::OnResize() {
+  int rows = rows_, cols = cols_;
+  ReadSize();
+  if (rows == rows_ && cols == cols_) return;
+  vt_->Resize(rows_, cols_);
+  child_.Resize(rows_, cols_);
+  // The terminal has rearranged its cells in its own way; from now on it
+  // shows what the child's screen copy holds, so both stay the same.
+  if (!popup_) DrawChild(false, true);
+}
+
+void Passthrough::TakeSignals(bool* resized) {
+  unsigned char sigs[64];
+  ssize_t n;
+  while ((n = read(g_signal_pipe[0], sigs, sizeof sigs)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      int sig = sigs[i];
+      if (sig == SIGWINCH) {
+        int rows = rows_, cols = cols_;
+        OnResize();
+        if (resized && (rows != rows_ || cols != cols_)) *resized = true;
+      } else if (sig == SIGCHLD) {
+        if (child_.Reap()) TakeChildOutput();
+      } else {
+        child_.Signal(sig);
+      }
+    }
+  }
+}
+
+Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
+  pending_keys_.clear();
+  char buf[4096];
+  for (;;) {
+    if (child_.Ended()) return kChildEnded;
+    struct pollfd pfd[3];
+    int n = 0;
+    pfd[n++] = {g_signal_pipe[0], POLLIN, 0};
+    int child_at = -1, input_at = -1;
+    if (!child_output_closed_) {
+      child_at = n;
+      pfd[n++] = {child_.Master(),
+                  short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
+    }
+    if (!terminal_gone_) {
+      input_at = n;
+      pfd[n++] = {STDIN_FILENO, POLLIN, 0};
+    }
+    int r = poll(pfd, nfds_t(n), hot.Pending() ? kHoldMs : -1);
+    if (r < 0 && errno != EINTR) return kChildEnded;
+    if (r == 0 && hot.Pending()) {
+      hot.Flush(to_child_);
+      FlushToChild();
+      continue;
+    }
+    if (r <= 0) continue;
+    if (pfd[0].revents) TakeSignals(nullptr);
+    if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
+      TakeChildOutput();
+    if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
+    if (input_at >= 0 && pfd[input_at].revents) {
+      ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) {
+        LoseTerminal();
+        continue;
+      }
+      std::string pass;
+      bool is_hot;
+      size_t taken = hot.Feed(buf, size_t(got), pass, is_hot);
+      to_child_ += pass;
+      FlushToChild();
+      if (is_hot) {
+        pending_keys_.assign(buf + taken, size_t(got) - taken);
+        return kHotKey;
+      }
+    }
+  }
+}
+
+// The terminal is gone: the child hears it as a hang-up, and its own
+// terminal goes too.
+void Passthrough::LoseTerminal() {
+  terminal_gone_ = true;
+  child_.Signal(SIGHUP);
+  child_.Signal(SIGCONT);
+  child_.Hangup();
+  child_output_closed_ = true;
+}
+
+void Passthrough::BeginPopup() {
+  popup_ = true;
+  shown_alt_ = vt_->AltScreen();
+  shown_primary_.clear();
+  if (!shown_alt_) vt_->Draw(shown_primary_, false);
+  vt_->KeepScrolledRows(true);
+  vt_->SetReplySink(ToChild, this);
+  Write("\033[?25l" + modes_.Plain() + "\033[0m");
+}
+
+void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
+  resized = false;
+  char buf[4096];
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int left = timeout_ms;;) {
+    // Without a terminal nothing can come that is worth waiting for.
+    if (terminal_gone_) return;
+    struct pollfd pfd[3];
+    int n = 0;
+    pfd[n++] = {g_signal_pipe[0], POLLIN, 0};
+    if (!terminal_gone_) pfd[n++] = {STDIN_FILENO, POLLIN, 0};
+    int child_at = -1;
+    if (!child_output_closed_) {
+      child_at = n;
+      pfd[n++] = {child_.Master(),
+                  short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
+    }
+    int r = poll(pfd, nfds_t(n), left);
+    if (r == 0 || (r < 0 && errno != EINTR)) return;
+    if (r < 0) continue;
+    if (pfd[0].revents) TakeSignals(&resized);
+    if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
+      TakeChildOutput();
+    if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
+    if (!terminal_gone_ && pfd[1].revents) {
+      ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+      if (got > 0) keys.append(buf, size_t(got));
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        LoseTerminal();
+        return;
+      }
+    }
+    if (!keys.empty() || resized) return;
+    // Only the child was heard: wait on, for the rest of the time.
+    if (timeout_ms >= 0) {
+      struct timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      long spent = (now.tv_sec - start.tv_sec) * 1000L +
+                   (now.tv_nsec - start.tv_nsec) / 1000000L;
+      if (spent >= timeout_ms) return;
+      left = int(timeout_ms - spent);
+    }
+  }
+}
+
+void Passthrough::EndPopup() {
+  DrawChild(true, true);
+  vt_->KeepScrolledRows(false);
+  vt_->SetReplySink(nullptr, nullptr);
+  popup_ = false;
+}
+
+void Passthrough::DrawChild(bool after_popup, bool child_modes) {
+  std::string out = "\033[?25l" + modes_.Plain() + "\033[0m";
+  if (after_popup && vt_->AltScreen() != shown_alt_) {
+    // The child changed screens meanwhile. The normal screen under the
+    // pop-up gets back what it showed, then the terminal changes over.
+    if (vt_->AltScreen()) {
+      out += shown_primary_;
+      out += "\033[?1049h";
+    } else {
+      out += "\033[?1049l";
+    }
+  }
+  vt_->Draw(out, after_popup);
+  if (!child_modes) {
+    Write(out);
+    return;
+  }
+  out += modes_.Child();
+  int row, col;
+  vt_->CursorPos(row, col);
+  if (modes_.OriginMode() && modes_.RegionTop() > 1)
+    row -= modes_.RegionTop() - 1;
+  char move[32];
+  snprintf(move, sizeof move, "\033[%d;%dH", row + 1, col + 1);
+  out += move;
+  vt_->DrawPen(out);
+  if (vt_->CursorVisible()) out += "\033[?25h";
+  Write(out);
+}
+
+void Passthrough::RedrawChildScreen() { DrawChild(false, false); }
+
+int Passthrough::Finish() {
+  // What the child left switched on goes off, so that the terminal is as
+  // it was found (a child killed in its alternate screen, say).
+  std::string out = modes_.Plain();
+  if (vt_->AltScreen()) out += "\033[?1049l";
+  if (!vt_->CursorVisible()) out += "\033[?25h";
+  if (!out.empty()) Write(out + "\033[0m");
+  RestoreTerminal();
+  return child_.ExitCode();
+}
+
+}  // namespace zem

@@ -1,0 +1,223 @@
+#define NCURSES_WIDECHAR 1
+#include "platform/posix/popupconsole.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/posix/cp437.h"
+#include "platform/posix/passthrough.h"
+
+namespace zem {
+
+namespace {
+
+const int kColumns = CellScreen::kColumns, kRows = CellScreen::kRows;
+
+long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// DOS colour number to ANSI colour number (red and blue swapped).
+const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AddAttr(std::string& out, uint8_t a) {
+  char sgr[40];
+  int fg = a & 0x0F, bg = (a >> 4) & 7;
+  snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
+           fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8], 40 + kAnsi[bg],
+           (a & 0x80) ? ";5" : "");
+  out += sgr;
+}
+
+void AddMove(std::string& out, int row, int col) {
+  char move[40];
+  snprintf(move, sizeof move, "\033[%d;%dH", row + 1, col + 1);
+  out += move;
+}
+
+}  // namespace
+
+std::string TooSmallLine(int cols, int rows) {
+  char text[160];
+  snprintf(text, sizeof text,
+           "\033[0m\033[H\033[2K\033[7m ZEM: Das Terminal muss mindestens "
+           "80x25 Zeichen gross sein (jetzt %dx%d). \033[0m",
+           cols, rows);
+  return text;
+}
+
+void PopupConsole::Place() {
+  too_small_ = pass_.Rows() < kRows || pass_.Cols() < kColumns;
+  // Centred: on a large terminal the look-up stands where the eye is, with
+  // the child's screen around it.
+  left_ = too_small_ ? 0 : (pass_.Cols() - kColumns) / 2;
+  top_ = too_small_ ? 0 : (pass_.Rows() - kRows) / 2;
+  valid_ = false;
+}
+
+bool PopupConsole::Show(const std::string& typed_ahead) {
+  if (!StartKeys()) return false;
+  Place();
+  shown_ = true;
+  last_flush_ms_ = NowMs();
+  if (!typed_ahead.empty()) {
+    ssize_t r = write(key_pipe_[1], typed_ahead.data(), typed_ahead.size());
+    (void)r;
+  }
+  return true;
+}
+
+void PopupConsole::Flush() {
+  last_flush_ms_ = NowMs();
+  if (!shown_) return;
+  std::string out = "\033[?25l";
+  if (too_small_) {
+    if (!valid_) {
+      out += TooSmallLine(pass_.Cols(), pass_.Rows());
+      valid_ = true;
+      pass_.Write(out);
+    }
+    return;
+  }
+  const uint8_t* cells = screen_.Cells();
+  int attr = -1;
+  int at_row = -1, at_col = -1;  // where the terminal's cursor stands
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      int i = (y * kColumns + x) * 2;
+      if (valid_ && cells[i] == shown_cells_[i] &&
+          cells[i + 1] == shown_cells_[i + 1])
+        continue;
+      if (y != at_row || x != at_col) AddMove(out, top_ + y, left_ + x);
+      if (cells[i + 1] != attr) {
+        attr = cells[i + 1];
+        AddAttr(out, uint8_t(attr));
+      }
+      AppendUtf8(out, Cp437ToUnicode(cells[i]));
+      shown_cells_[i] = cells[i];
+      shown_cells_[i + 1] = cells[i + 1];
+      at_row = y;
+      at_col = x + 1;
+    }
+  }
+  valid_ = true;
+  out += "\033[0m";
+  if (!CursorHidden()) {
+    AddMove(out, top_ + screen_.CursorY() - 1, left_ + screen_.CursorX() - 1);
+    out += "\033[?25h";
+  }
+  pass_.Write(out);
+}
+
+void PopupConsole::Written() {
+  if (NowMs() - last_flush_ms_ >= 50) Flush();
+}
+
+void PopupConsole::Bell() {
+  if (shown_) pass_.Write("\a");
+}
+
+void PopupConsole::Tone(uint16_t hertz) {
+  // No speaker to tune: one bell per tone.
+  if (!sounding_ && hertz != 0) {
+    Flush();
+    Bell();
+  }
+  sounding_ = true;
+}
+
+void PopupConsole::Wait(uint16_t milliseconds) {
+  Flush();
+  long end = NowMs() + milliseconds;
+  for (long left = milliseconds; left > 0; left = end - NowMs())
+    TakeInput(int(left));
+}
+
+void PopupConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
+                             uint8_t& seconds, uint8_t& hundredths) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  localtime_r(&now.tv_sec, &local);
+  hours = uint8_t(local.tm_hour);
+  minutes = uint8_t(local.tm_min);
+  seconds = uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec);
+  hundredths = uint8_t(now.tv_nsec / 10000000L);
+}
+
+// ---- Keys ------------------------------------------------------------------
+// The bytes typed go into a pipe that a curses screen of its own reads, so
+// the pop-up decodes keys exactly as the terminal console does; that screen
+// draws nothing (its output goes nowhere).
+
+bool PopupConsole::StartKeys() {
+  if (keys_started_) return keys_ready_;
+  keys_started_ = true;
+  if (pipe2(key_pipe_, O_CLOEXEC) != 0) return false;
+  fcntl(key_pipe_[1], F_SETFL, O_NONBLOCK);
+  FILE* in = fdopen(key_pipe_[0], "r");
+  FILE* out = fopen("/dev/null", "w");
+  SCREEN* screen = newterm(nullptr, out, in);
+  if (screen == nullptr) screen = newterm("xterm", out, in);
+  if (screen == nullptr) return false;
+  set_term(screen);
+  if (getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  keys_.BindKeys();
+  keys_ready_ = true;
+  return true;
+}
+
+// Hands what the terminal sent to the key decoding; true when there are
+// keys now.
+bool PopupConsole::FetchKeys() {
+  for (;;) {
+    int waiting = 0;
+    ioctl(key_pipe_[0], FIONREAD, &waiting);
+    keys_.Fetch(false);
+    if (!keys_.Empty()) return true;
+    if (waiting == 0) return false;
+  }
+}
+
+void PopupConsole::TakeInput(int timeout_ms) {
+  std::string bytes;
+  bool resized = false;
+  pass_.Wait(timeout_ms, bytes, resized);
+  if (pass_.TerminalGone()) throw TerminalLost();
+  if (resized) {
+    Place();
+    pass_.RedrawChildScreen();
+    Flush();
+  }
+  if (bytes.empty()) return;
+  if (too_small_) return;  // nothing to type into until it is large enough
+  ssize_t r = write(key_pipe_[1], bytes.data(), bytes.size());
+  (void)r;
+}
+
+uint8_t PopupConsole::ReadKey() {
+  for (;;) {
+    if (!too_small_ && FetchKeys()) return keys_.Pop(last_pasted_);
+    Flush();
+    TakeInput(-1);
+  }
+}
+
+bool PopupConsole::KeyPressed() {
+  if (!too_small_ && FetchKeys()) return true;
+  TakeInput(0);
+  return !too_small_ && FetchKeys();
+}
+
+}  // namespace zem

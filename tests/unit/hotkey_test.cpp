@@ -1,0 +1,109 @@
+// The hot key of zemtsr on a terminal: names and the matcher on the input
+// stream.
+#include "platform/posix/hotkey.h"
+
+#include <gtest/gtest.h>
+
+namespace zem {
+namespace {
+
+TEST(HotKeyName, NamesGiveTheBytesTerminalsSend) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Sequences;
+  } kCases[] = {
+      {"M-Tab", {"\033\t"}},
+      {"Alt+tab", {"\033\t"}},
+      {"M-z", {"\033z"}},
+      {"M-Z", {"\033Z"}},
+      {"A-1", {"\0331"}},
+      {"C-]", {"\x1D"}},
+      {"Ctrl+a", {"\x01"}},
+      {"^A", {"\x01"}},
+      {"C-@", {std::string(1, '\0')}},
+      {"F1", {"\033OP", "\033[11~", "\033[[A"}},
+      {"f5", {"\033[15~", "\033[[E"}},
+      {"F12", {"\033[24~"}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> got;
+    EXPECT_TRUE(ParseHotKey(c.Name, got)) << c.Name;
+    EXPECT_EQ(c.Sequences, got) << c.Name;
+  }
+}
+
+TEST(HotKeyName, UnknownNamesAreRefused) {
+  for (const char* name : {"", "z", "M-", "M-zz", "C-1", "C-ab", "F0", "F13",
+                           "F01", "Fx", "Shift+Tab", "M-\x01"}) {
+    std::vector<std::string> got;
+    EXPECT_FALSE(ParseHotKey(name, got)) << name;
+  }
+}
+
+struct Fed {
+  std::string Pass;
+  size_t Taken;
+  bool Hot;
+};
+
+Fed Feed(HotKeyMatcher& m, const std::string& bytes) {
+  Fed f;
+  f.Taken = m.Feed(bytes.data(), bytes.size(), f.Pass, f.Hot);
+  return f;
+}
+
+TEST(HotKeyMatcher, TakesTheKeyOutAndPassesEverythingElse) {
+  HotKeyMatcher m({"\033\t"});
+  // Keys around the hot key: the rest of the chunk is left to the caller.
+  Fed f = Feed(m, "ls\033\tabc");
+  EXPECT_TRUE(f.Hot);
+  EXPECT_EQ("ls", f.Pass);
+  EXPECT_EQ(4u, f.Taken);
+  // Other escape sequences pass whole, in order.
+  f = Feed(m, "\033[A\033x\033");
+  EXPECT_FALSE(f.Hot);
+  EXPECT_EQ("\033[A\033x", f.Pass);  // the last ESC may begin the key
+  EXPECT_TRUE(m.Pending());
+  f = Feed(m, "[B");
+  EXPECT_EQ("\033[B", f.Pass);
+  EXPECT_FALSE(m.Pending());
+}
+
+TEST(HotKeyMatcher, KeySplitOverChunksAndEscBeforeIt) {
+  HotKeyMatcher m({"\033\t"});
+  Fed f = Feed(m, "\033");
+  EXPECT_TRUE(f.Pass.empty());
+  EXPECT_TRUE(m.Pending());
+  f = Feed(m, "\t");
+  EXPECT_TRUE(f.Hot);
+  EXPECT_TRUE(f.Pass.empty());
+  // ESC typed right before the hot key: the first ESC goes on.
+  f = Feed(m, "\033\033\t");
+  EXPECT_TRUE(f.Hot);
+  EXPECT_EQ("\033", f.Pass);
+  // A lone ESC that nothing follows goes on when flushed.
+  f = Feed(m, "\033");
+  std::string pass;
+  m.Flush(pass);
+  EXPECT_EQ("\033", pass);
+  EXPECT_FALSE(m.Pending());
+}
+
+TEST(HotKeyMatcher, AnyOfSeveralForms) {
+  std::vector<std::string> f1;
+  ASSERT_TRUE(ParseHotKey("F1", f1));
+  HotKeyMatcher m(f1);
+  for (const std::string& seq : f1) {
+    Fed f = Feed(m, "a" + seq);
+    EXPECT_TRUE(f.Hot);
+    EXPECT_EQ("a", f.Pass);
+  }
+  Fed f = Feed(m, "\033[15~\033[1");
+  EXPECT_EQ("\033[15~", f.Pass);
+  f = Feed(m, "1~");
+  EXPECT_EQ("", f.Pass);
+  EXPECT_TRUE(f.Hot);
+}
+
+}  // namespace
+}  // namespace zem
