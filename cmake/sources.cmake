@@ -16,7 +16,8 @@ set(ZEM_PLATFORM_SOURCES
   ${S}/platform/cellscreen.cpp)
 set(ZEM_POSIX_RUNTIME_SOURCES
   ${S}/platform/posix/runtime.cpp
-  ${S}/platform/posix/runtime_cp437.cpp)
+  ${S}/platform/posix/runtime_cp437.cpp
+  ${S}/platform/posix/runtime_paths.cpp)
 set(ZEM_DOS_RUNTIME_SOURCES
   ${S}/platform/dos/entry.S
   ${S}/platform/dos/libc.cpp
@@ -76,6 +77,11 @@ set(ZEM_VTPOP_SOURCES
   ${S}/platform/posix/pty.cpp
   ${S}/platform/posix/termmodes.cpp
   ${S}/platform/posix/vtscreen.cpp)
+
+# The native zem's one-shot look-up (zem WORD...).
+set(ZEM_ONESHOT_SOURCES
+  ${S}/oneshot/match.cpp
+  ${S}/oneshot/oneshot.cpp)
 
 set(ZEM_STANDALONE_SOURCES
   ${S}/standalone/profile.cpp

@@ -12,6 +12,10 @@
 //    English one is paired with the n-th German one, otherwise each English
 //    synonym with the first German synonym (the head word);
 //  - blanks are normalised, the words of an English term are joined by "_";
+//  - an abbreviation written after a term between slashes ("street /St/",
+//    "Straße /Str./") is taken out of the term, so the plain entry reads
+//    "street=Straße/"; a further entry puts each abbreviation in its term's
+//    place ("St=Str./"), so the abbreviations stay searchable;
 //  - a German term of one word (no blank) is closed with "/", so that a search
 //    for "Haus/" finds the German single word Haus and not Haushalt;
 //  - terms holding "=" are dropped, they would break the entry structure;
@@ -218,6 +222,42 @@ inline std::vector<std::string> SplitAt(const std::string& s, char sep) {
   }
 }
 
+// A term without its abbreviations: blank-separated words of the form
+// "/X/" (X without blanks or slashes) are taken out into abbreviations.  A
+// term made of nothing but abbreviations stays as it is.
+struct SplitTerm {
+  std::string Plain;
+  std::vector<std::string> Abbreviations;
+};
+inline SplitTerm SplitAbbreviations(const std::string& term) {
+  SplitTerm out;
+  for (const std::string& word : SplitAt(term, ' ')) {
+    bool abbreviation = word.size() >= 3 && word.front() == '/' && word.back() == '/' &&
+                        word.find('/', 1) == word.size() - 1;
+    if (abbreviation) {
+      out.Abbreviations.push_back(word.substr(1, word.size() - 2));
+      continue;
+    }
+    if (!out.Plain.empty()) out.Plain += ' ';
+    out.Plain += word;
+  }
+  if (out.Plain.empty()) {
+    out.Plain = term;
+    out.Abbreviations.clear();
+  }
+  return out;
+}
+
+// One entry "English=German" from two normalised terms: the English words
+// joined by "_", a German term of one word closed with "/".
+inline std::string MakeEntry(std::string english, std::string german,
+                             const ConvertOptions& options) {
+  if (options.MarkSingleWords && german.find(' ') == std::string::npos) german += '/';
+  for (char& c : english)
+    if (c == ' ') c = '_';
+  return Utf8ToCp437(english + "=" + german);
+}
+
 // The entries of one source line, in CP437 without line ends.
 inline std::vector<std::string> ConvertLine(std::string line, const ConvertOptions& options = {}) {
   std::vector<std::string> entries;
@@ -241,10 +281,15 @@ inline std::vector<std::string> ConvertLine(std::string line, const ConvertOptio
       std::string term = terms[t];
       std::string head = heads[byPosition ? t : 0];
       if (term.find('=') != std::string::npos || head.find('=') != std::string::npos) continue;
-      if (options.MarkSingleWords && head.find(' ') == std::string::npos) head += '/';
-      for (char& c : term)
-        if (c == ' ') c = '_';
-      entries.push_back(Utf8ToCp437(term + "=" + head));
+      SplitTerm english = SplitAbbreviations(term), german = SplitAbbreviations(head);
+      entries.push_back(MakeEntry(english.Plain, german.Plain, options));
+      if (english.Abbreviations.empty() && german.Abbreviations.empty()) continue;
+      // Each abbreviation in its term's place: "St=Str./", "NBCRV=ABC-Spürpanzer/".
+      if (english.Abbreviations.empty()) english.Abbreviations.push_back(english.Plain);
+      if (german.Abbreviations.empty()) german.Abbreviations.push_back(german.Plain);
+      for (const std::string& e : english.Abbreviations)
+        for (const std::string& g : german.Abbreviations)
+          entries.push_back(MakeEntry(e, g, options));
     }
   }
   return entries;

@@ -12,7 +12,14 @@ static void WriteStdoutToConsole(const char* bytes, uint16_t count) {
   zem::Console().WriteText(bytes, count);
 }
 
+// A program that also works as a plain command (zem WORD...) defines this;
+// with arguments on its command line it runs instead of the screen.
+namespace zem {
+int CommandLineMain(int argc, char** argv) __attribute__((weak));
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && zem::CommandLineMain) return zem::CommandLineMain(argc, argv);
   zem::SetHostCommandLine(argc, argv);
   zem::HostBeforeExit = zem::TerminalShutdown;
   zem::SetConsole(zem::TerminalStart());

@@ -16,6 +16,7 @@
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/paths.h"
 
 namespace zem {
 
@@ -84,6 +85,7 @@ void HostResetRuntime() {
   ExitProc = nullptr;
   ExitCode = 0;
   ErrorAddr = 0;
+  ResetDataFolder();
 }
 
 static uint8_t* Linear(FarPtr p) {
@@ -119,8 +121,11 @@ Status FileOpen(const char* name, uint8_t access, uint16_t& handle) {
   int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
   if ((access & 3) == 3) return 12;
   if (name[0] == 0) return 2;
-  int fd = open(name, flags | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? MissingCode(name) : MapErrno(errno);
+  // Names are written for DOS; reading finds them the way paths.h says.
+  std::string path = (access & 3) == 0 ? HostPathForReading(name) : std::string(name);
+  if (path.empty()) return 2;
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
@@ -150,17 +155,20 @@ Status AdoptOrdinary(int fd, uint16_t& handle) {
   return Adopt(fd, handle);
 }
 
+// name: as the program uses it (found as paths.h says).
 bool SameFile(const struct stat& a, const char* name) {
   struct stat b;
-  return name[0] != 0 && stat(name, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return name[0] != 0 && stat(HostPathForReading(name).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 }  // namespace
 
 Status FileOpenOrdinary(const char* name, uint16_t& handle) {
   if (name[0] == 0) return 2;
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? MissingCode(name) : MapErrno(errno);
+  std::string path = HostPathForReading(name);
+  if (path.empty()) return 2;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
   return AdoptOrdinary(fd, handle);
 }
 

@@ -49,6 +49,17 @@ TEST(DictConvert, LineRules) {
       {"plus | 2 + 3 = 5 :: plus | 2 + 3 = 5", {"plus=plus/"}},
       // a group whose German side is empty gives nothing
       {"{m} | Aale :: eel | eels", {"eels=Aale/"}},
+      // abbreviations leave the terms; a further entry puts each in its term's place
+      {"Straße {f} /Str./ (in der Stadt) | Straßen {pl} :: street /St/ | streets",
+       {"street=Stra\xE1" "e/", "St=Str./", "streets=Stra\xE1" "en/"}},
+      {"Abgasuntersuchung {f} /AU/ [auto] :: exhaust gas test",
+       {"exhaust_gas_test=Abgasuntersuchung/", "exhaust_gas_test=AU/"}},
+      {"ABC-Spürpanzer {m} :: NBC reconnaissance vehicle /NBCRV/ /NRV/",
+       {"NBC_reconnaissance_vehicle=ABC-Sp\x81rpanzer/", "NBCRV=ABC-Sp\x81rpanzer/",
+        "NRV=ABC-Sp\x81rpanzer/"}},
+      // slashes that are no abbreviation stay; so does a term that is nothing else
+      {"Test; Kilogramm :: emissions test/control; /kg/",
+       {"emissions_test/control=Test/", "/kg/=Kilogramm/"}},
       // not entries
       {"# Version :: devel", {}},
       {"", {}},

@@ -1,0 +1,105 @@
+// The matching of the one-shot look-up: a search word against dictionary
+// lines (CP437), either byte for byte or forgiving as a shell user types:
+// smart case, ae/oe/ue/ss for ä/ö/ü/ß and back, a blank for "_".
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace zem {
+namespace oneshot {
+
+struct MatchOptions {
+  bool Exact = false;          // byte for byte, as the screen compares
+  bool FromLineStart = false;  // the line must begin with the word ("Eng")
+};
+
+// How well a hit fits: the ranking groups, best first. A term "is" the word
+// when it equals it byte for byte, or else after folding (so "groß" puts
+// groß/ before gross, "gehen" gehen/ before Gehen/).
+enum Rank : uint8_t {
+  kTermIsWordAsTyped = 0,
+  kTermIsWord = 1,
+  kTermBeginsWithWord = 2,
+  kElsewhere = 3,
+};
+constexpr int kRanks = 4;
+
+class Matcher {
+ public:
+  // word: CP437.
+  Matcher(const std::string& word, const MatchOptions& options);
+
+  // The line (CP437, without line end) holds the word (at its start with
+  // FromLineStart).
+  bool Matches(const char* line, size_t length);
+  // The ranking group of a line that matches.
+  Rank RankOf(const char* line, size_t length);
+  // The byte ranges [first, second) of the line that the word covers, in
+  // order and not overlapping (for highlighting).
+  std::vector<std::pair<size_t, size_t>> Spans(const char* line, size_t length);
+
+  // The folded word: what Fold makes of the word.
+  const std::string& FoldedWord() const { return word_; }
+  // At most four bytes one of which every matching line holds: the raw
+  // bytes that fold into the word's character that is rarest by counts (a
+  // byte histogram of dictionary text). Empty when every character of the
+  // word comes from more bytes than that. share: the part of the counted
+  // bytes that are among them.
+  std::vector<uint8_t> AnchorBytes(const uint64_t counts[256], double& share) const;
+
+  // Two neighbouring characters of the word that each come from at most
+  // two bytes, and from no byte that folds into two characters, so that
+  // every matching line holds one of the byte pairs first[i] second[j]
+  // side by side: the pair rarest by bigrams (counts of byte pairs,
+  // indexed first * 256 + second). False when the word has no such pair;
+  // count: the bigram count of the pair chosen.
+  bool AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2], uint8_t second[2],
+                  uint64_t& count) const;
+
+  // Folds a block of text at once into out (room for 2 × length bytes) and
+  // returns the folded length; expansions receives, in order, the offset in
+  // out of the second byte of every character that folds into two (so an
+  // offset F in out comes from the byte F - (expansions before F) of the
+  // text). Line ends stay as they are.
+  size_t FoldBlock(const char* text, size_t length, char* out,
+                   std::vector<uint32_t>& expansions) const;
+
+  // The comparison form of a text: with Exact the text itself; otherwise
+  // umlauts and sharp s spelt out, letters in lower case unless the word
+  // has a capital, "_" as blank when the word has one.
+  std::string Fold(const char* text, size_t length) const;
+
+ private:
+  // Folds into buf_ (and the raw offset of every folded byte into map_ when
+  // wanted).
+  void FoldInto(const char* text, size_t length, bool withMap);
+  bool TermRank(const char* term, size_t length, bool english, Rank& rank);
+
+  void BuildTable();
+
+  MatchOptions options_;
+  uint8_t fold_length_[256];  // 1 or 2
+  char fold_[256][2];
+  bool case_sensitive_ = true;
+  bool blank_is_underscore_ = false;
+  std::string typed_;  // the word as given
+  std::string word_;   // folded
+  std::string buf_;
+  std::vector<uint32_t> map_;
+  std::vector<char> line_;  // Matches: the folded line
+  std::vector<uint32_t> expansions_;
+};
+
+// Code page 437 to UTF-8: ASCII and the tab stay, control bytes become their
+// CP437 glyphs (1Bh the arrow, 00h a blank).
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length);
+// UTF-8 (as typed on the command line) to CP437; characters CP437 lacks
+// become "\x01", which no dictionary line holds. Bytes that are no UTF-8 are
+// read as Latin-1.
+std::string Utf8ToCp437Word(const std::string& text);
+
+}  // namespace oneshot
+}  // namespace zem

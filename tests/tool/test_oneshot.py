@@ -1,0 +1,261 @@
+#!/usr/bin/python3
+"""zem WORD...: the one-shot look-up, run as a program on a small fixture
+dictionary.  One table: the command-line arguments, the first lines expected
+on standard output (all of them when the row says so) and the exit code.
+
+    test_oneshot.py ZEM VERSION
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ZEM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/host/zem"
+VERSION = sys.argv[2] if len(sys.argv) > 2 else None
+
+# The fixture: CP437, CR LF, as dictconv writes it.
+FIXTURE = [
+    "house=Haus/",
+    "home=Haus/",
+    "household=Haushalt/",
+    "at_home=zu Hause",
+    "houses=Häuser/",
+    "town_hall=Rathaus/",
+    "street=Straße/",
+    "St=Str./",
+    "main_street=Hauptstraße/",
+    "going=Gehen/",
+    "to_go=gehen/",
+    "to_go_home=nach Hause gehen",
+    "go-ahead=Startzeichen/",
+    "the_house_is_on_fire=das Haus brennt",
+    "size=Größe/",
+    "gross=brutto/",
+    "big=groß/",
+]
+ESC_ON, ESC_OFF = "\033[01;31m\033[K", "\033[m\033[K"
+
+# (arguments, expected first lines, True = exactly these lines, exit code)
+CASES = [
+    # ranking: the term itself, then a term that begins with it, then the rest
+    (["Haus"], ["house=Haus/", "home=Haus/", "household=Haushalt/", "at_home=zu Hause",
+                "to_go_home=nach Hause gehen", "the_house_is_on_fire=das Haus brennt"], True, 0),
+    # smart case: lower case finds every case, a capital only itself
+    (["haus"], ["house=Haus/", "home=Haus/", "household=Haushalt/", "at_home=zu Hause",
+                "town_hall=Rathaus/"], False, 0),
+    (["Rathaus"], ["town_hall=Rathaus/"], True, 0),
+    (["RATHAUS"], [], True, 1),
+    # umlauts and sharp s: spelt out or typed, both ways
+    (["strasse"], ["street=Straße/", "main_street=Hauptstraße/"], True, 0),
+    (["Strasse"], ["street=Straße/"], True, 0),
+    (["Straße"], ["street=Straße/"], True, 0),
+    (["Haeuser"], ["houses=Häuser/"], True, 0),
+    (["häuser"], ["houses=Häuser/"], True, 0),
+    (["groesse"], ["size=Größe/"], True, 0),
+    # a blank finds "_"; words are joined with blanks; "to_" verbs rank as the verb
+    (["to", "go"], ["to_go=gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    (["to go"], ["to_go=gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    (["go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen",
+              "go-ahead=Startzeichen/"], True, 0),
+    # a term as typed before one that only folds into the word
+    (["gehen"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    (["groß"], ["big=groß/", "gross=brutto/"], True, 0),
+    (["gross"], ["gross=brutto/", "big=groß/"], True, 0),
+    # -e / --eng: from the line start only
+    (["-e", "go"], ["going=Gehen/", "go-ahead=Startzeichen/"], True, 0),
+    (["--eng", "hou"], ["house=Haus/", "household=Haushalt/", "houses=Häuser/"], True, 0),
+    # --exact: byte for byte (CP437), as the screen compares
+    (["--exact", "strasse"], [], True, 1),
+    (["--exact", "haus"], ["town_hall=Rathaus/"], True, 0),
+    (["--exact", "Größe/"], ["size=Größe/"], True, 0),
+    # the search idioms
+    (["Haus/"], ["house=Haus/", "home=Haus/"], True, 0),
+    (["=Haus/"], ["house=Haus/", "home=Haus/"], True, 0),
+    (["St="], ["St=Str./"], True, 0),
+    (["_is_"], ["the_house_is_on_fire=das Haus brennt"], True, 0),
+    # -n limits after ranking
+    (["-n", "2", "haus"], ["house=Haus/", "home=Haus/"], True, 0),
+    (["-n1", "Hause"], ["at_home=zu Hause"], True, 0),
+    (["-n", "3", "go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    # colour: never into a pipe unless asked
+    (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF], True, 0),
+    (["--color=always", "-n", "1", "haeuser"],
+     ["houses=" + ESC_ON + "Häuser" + ESC_OFF + "/"], True, 0),
+    (["--color", "-n", "1", "Haus"], ["house=Haus/"], True, 0),
+    (["--color=never", "-n", "1", "Haus"], ["house=Haus/"], True, 0),
+    # nothing found, and errors: exit 1 and 2
+    (["xylophon"], [], True, 1),
+    (["--", "-los"], [], True, 1),
+    (["--bogus", "Haus"], [], True, 2),
+    (["-n", "0", "Haus"], [], True, 2),
+    (["-n", "x", "Haus"], [], True, 2),
+    (["-n"], [], True, 2),
+    (["--color=rot", "Haus"], [], True, 2),
+    (["-e"], [], True, 2),
+    ([""], [], True, 2),
+    (["Haus/\nhome"], [], True, 2),
+    (["-d", "missing.dic", "Haus"], [], True, 2),
+    (["-d", ".", "Haus"], [], True, 2),
+]
+
+
+def run(args, cwd, env=None):
+    return subprocess.run([ZEM] + args, cwd=cwd, capture_output=True, timeout=60,
+                          env=env, stdin=subprocess.DEVNULL)
+
+
+def write_dic(path, lines, end="\r\n"):
+    with open(path, "wb") as f:
+        f.write("".join(l + end for l in lines).encode("cp437"))
+
+
+class OneShot(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="zem-oneshot-")
+        self.addCleanup(self.dir.cleanup)
+        self.cwd = self.dir.name
+        write_dic(os.path.join(self.cwd, "ZEM.DIC"), FIXTURE)
+        with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+            f.write(b"ZEM.DIC\r\n")
+        # nothing from the user's own configuration
+        self.env = dict(os.environ, HOME=self.cwd, XDG_CONFIG_HOME=os.path.join(self.cwd, "xdg"))
+
+    def check(self, args, lines, whole, code, cwd=None):
+        r = run(args, cwd or self.cwd, self.env)
+        out = r.stdout.decode("utf-8").split("\n")
+        self.assertEqual(out[-1], "", "output ends with a line end")
+        out = out[:-1]
+        self.assertEqual(r.returncode, code, (args, r.stderr))
+        self.assertEqual(out if whole else out[:len(lines)], lines, args)
+        err = r.stderr.decode("utf-8")
+        if code == 2:
+            self.assertEqual(len(err.splitlines()), 1, (args, err))
+            self.assertTrue(err.startswith("zem: "), err)
+        else:
+            self.assertEqual(err, "", args)
+        return r
+
+    def test_table(self):
+        for args, lines, whole, code in CASES:
+            with self.subTest(args=args):
+                self.check(args, lines, whole, code)
+
+    def test_rare_and_common_words_alike(self):
+        # Among many lines without letters (the word is then rare: only the
+        # lines holding its rarest byte are tested), every case finds the
+        # same lines as on the bare fixture (where every block is folded).
+        filler = ["%d=%d/" % (i, i * 7) for i in range(20000)]
+        write_dic(os.path.join(self.cwd, "padded.dic"),
+                  filler[:10000] + FIXTURE + filler[10000:])
+        for args, lines, whole, code in CASES:
+            if code == 2:
+                continue
+            with self.subTest(args=args):
+                self.check(["-d", "padded.dic"] + args, lines, whole, code)
+
+    def test_anchor_rare_at_first_dense_later(self):
+        # The first block has no H, so the look-up for Haus tests only lines
+        # holding H; the next block is full of H: its rest is folded at once.
+        # Every hit is found either way, in order.
+        lines = ["%d=%d/" % (i, i) for i in range(150000)]
+        hits = []
+        for i in range(60000):
+            if i % 1000 == 999:
+                hits.append("house%d=Haus %d" % (i, i))
+                lines.append(hits[-1])
+            else:
+                lines.append("Hx%d=Hy%d/" % (i, i))
+        write_dic(os.path.join(self.cwd, "dense.dic"), lines)
+        for args in (["Haus"], ["haus"], ["--exact", "Haus"]):
+            with self.subTest(args=args):
+                self.check(["-d", "dense.dic"] + args, hits, True, 0)
+
+    def test_messages(self):
+        r = self.check(["-d", "missing.dic", "Haus"], [], True, 2)
+        self.assertIn("Datei nicht gefunden.", r.stderr.decode())
+        r = self.check(["--bogus", "Haus"], [], True, 2)
+        self.assertIn("--bogus", r.stderr.decode())
+        r = self.check(["--help"], ["Aufruf: zem [OPTIONEN] WORT..."], False, 0)
+        help_text = r.stdout.decode()
+        for option in ("--eng", "--exact", "--dictionary", "-n N", "--color", "--version"):
+            self.assertIn(option, help_text)
+        if VERSION:
+            self.check(["--version"], ["zem " + VERSION], True, 0)
+            self.check(["-V"], ["zem " + VERSION], True, 0)
+
+    def test_dictionary_option_and_line_ends(self):
+        # -d takes a path as the shell gives it: relative to the current folder
+        os.makedirs(os.path.join(self.cwd, "sub"))
+        write_dic(os.path.join(self.cwd, "sub", "lf.dic"), ["dog=Hund/", "cat=Katze/"], end="\n")
+        self.check(["-d", "sub/lf.dic", "Katze"], ["cat=Katze/"], True, 0)
+        self.check(["--dictionary=sub/lf.dic", "hund"], ["dog=Hund/"], True, 0)
+        write_dic(os.path.join(self.cwd, "sub", "cr.dic"), ["dog=Hund/", "cat=Katze/"], end="\r")
+        self.check(["-d", "sub/cr.dic", "dog"], ["dog=Hund/"], True, 0)
+        # a last line without line end, and the DOS end-of-text mark after it
+        with open(os.path.join(self.cwd, "sub", "z.dic"), "wb") as f:
+            f.write(b"dog=Hund/\r\ncat=Katze/\x1a")
+        self.check(["-d", "sub/z.dic", "Katze/"], ["cat=Katze/"], True, 0)
+        # control bytes come out as their CP437 glyphs, never as escapes
+        write_dic(os.path.join(self.cwd, "sub", "ctl.dic"), ["esc\x1b[2J=Bildschirm\x07/"])
+        self.check(["-d", "sub/ctl.dic", "esc"], ["esc\u2190[2J=Bildschirm\u2022/"], True, 0)
+        # a line longer than any entry: its rest is skipped, the next line found
+        with open(os.path.join(self.cwd, "sub", "long.dic"), "wb") as f:
+            f.write(b"x" * (17 << 20) + b"\r\nhouse=Haus/\r\n")
+        self.check(["-d", "sub/long.dic", "Haus"], ["house=Haus/"], True, 0)
+        # the configuration's dictionary must be an ordinary file; -d may be a FIFO
+        fifo = os.path.join(self.cwd, "sub", "fifo")
+        os.mkfifo(fifo)
+        with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+            f.write(b"sub/fifo\r\n")
+        r = self.check(["Haus"], [], True, 2)
+        self.assertIn("Dateizugriff verweigert.", r.stderr.decode())
+        writer = subprocess.Popen(["sh", "-c", "printf 'cat=Katze/\\r\\n' > '%s'" % fifo])
+        self.check(["-d", fifo, "Katze"], ["cat=Katze/"], True, 0)
+        writer.wait(timeout=10)
+        # standard input
+        r = subprocess.run([ZEM, "-d", "-", "Katze"], input=b"cat=Katze/\r\n",
+                           capture_output=True, env=self.env, cwd=self.cwd)
+        self.assertEqual((r.returncode, r.stdout), (0, b"cat=Katze/\n"))
+
+    def test_configuration_as_dos_writes_it(self):
+        os.makedirs(os.path.join(self.cwd, "Dict"))
+        write_dic(os.path.join(self.cwd, "Dict", "words.dic"), ["dog=Hund/"])
+        with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+            f.write(b"\xef\xbb\xbf.\\DICT\\WORDS.DIC   \r\n")
+        self.check(["Hund"], ["dog=Hund/"], True, 0)
+        # a configuration that names no dictionary
+        with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+            f.write(b"   \r\nZEM.DIC\r\n")
+        r = self.check(["Hund"], [], True, 2)
+        self.assertIn("ZEM.CFG nennt kein W\u00f6rterbuch", r.stderr.decode())
+        # no configuration anywhere: a message naming ZEM.CFG
+        empty = os.path.join(self.cwd, "empty")
+        os.makedirs(empty)
+        r = self.check(["Hund"], [], True, 2, cwd=empty)
+        self.assertIn("ZEM.CFG", r.stderr.decode())
+
+    def test_many_hits_in_every_group(self):
+        # More hits of the later groups than the ranking keeps in memory: they
+        # are found again in a further pass and still come out complete and in
+        # order, after the best ones.
+        n = 400000
+        lines = ["e%d=das Haus %d" % (i, i) for i in range(n)]
+        lines += ["h%d=Haus %d/" % (i, i) for i in range(n // 2)]
+        lines.append("house=Haus/")
+        write_dic(os.path.join(self.cwd, "big.dic"), lines)
+        r = run(["-d", "big.dic", "Haus"], self.cwd, self.env)
+        self.assertEqual(r.returncode, 0)
+        out = r.stdout.decode().split("\n")[:-1]
+        self.assertEqual(len(out), len(lines))
+        self.assertEqual(out[0], "house=Haus/")
+        self.assertEqual(out[1:n // 2 + 1], lines[n:n + n // 2])
+        self.assertEqual(out[n // 2 + 1:], lines[:n])
+        r = run(["-d", "big.dic", "-n", "3", "Haus"], self.cwd, self.env)
+        self.assertEqual(r.stdout.decode().split("\n")[:-1], ["house=Haus/", "h0=Haus 0/", "h1=Haus 1/"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
