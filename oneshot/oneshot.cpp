@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -111,7 +114,7 @@ class Scanner {
   static constexpr size_t kLongestLine = 16u << 20;
 
   Scanner(int fd, Matcher& matcher, const MatchOptions& options)
-      : fd_(fd), matcher_(matcher), options_(options), block_(1 << 20) {}
+      : fd_(fd), matcher_(matcher), options_(options), block_(1 << 18) {}
 
   // Calls hit(line, length) for every matching line, in file order; false
   // on a read error (errno set).
@@ -260,8 +263,44 @@ class Scanner {
     }
   }
 
+#if defined(__x86_64__)
+  // AVX2, 64 bytes a step: the same searches as FindPair and FindAnchor
+  // up to where fewer bytes are left; they do the rest.
+  __attribute__((target("avx2"))) size_t WideFind(const char* text, size_t p,
+                                                  size_t n, bool pair) const {
+    const __m256i a0 = _mm256_set1_epi8(char(anchor_[0])), a1 = _mm256_set1_epi8(char(anchor_[1]));
+    const __m256i a2 = _mm256_set1_epi8(char(anchor_[2])), a3 = _mm256_set1_epi8(char(anchor_[3]));
+    // No lambdas here: they would not be compiled for AVX2.
+    for (; p + 65 <= n; p += 64) {
+      const __m256i* at = reinterpret_cast<const __m256i*>(text + p);
+      __m256i v = _mm256_loadu_si256(at), u = _mm256_loadu_si256(at + 1);
+      __m256i x = _mm256_or_si256(_mm256_cmpeq_epi8(v, a0), _mm256_cmpeq_epi8(v, a1));
+      __m256i y = _mm256_or_si256(_mm256_cmpeq_epi8(u, a0), _mm256_cmpeq_epi8(u, a1));
+      if (pair) {
+        const __m256i* next = reinterpret_cast<const __m256i*>(text + p + 1);
+        v = _mm256_loadu_si256(next);
+        u = _mm256_loadu_si256(next + 1);
+        x = _mm256_and_si256(x, _mm256_or_si256(_mm256_cmpeq_epi8(v, a2), _mm256_cmpeq_epi8(v, a3)));
+        y = _mm256_and_si256(y, _mm256_or_si256(_mm256_cmpeq_epi8(u, a2), _mm256_cmpeq_epi8(u, a3)));
+      } else {
+        x = _mm256_or_si256(x, _mm256_or_si256(_mm256_cmpeq_epi8(v, a2), _mm256_cmpeq_epi8(v, a3)));
+        y = _mm256_or_si256(y, _mm256_or_si256(_mm256_cmpeq_epi8(u, a2), _mm256_cmpeq_epi8(u, a3)));
+      }
+      if (_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_or_si256(x, y))) continue;
+      uint64_t mask = uint32_t(_mm256_movemask_epi8(x)) |
+                      uint64_t(uint32_t(_mm256_movemask_epi8(y))) << 32;
+      return p + size_t(__builtin_ctzll(mask));
+    }
+    return pair ? FindPair(text, p, n, false) : FindAnchor(text, p, n, false);
+  }
+  const bool wide_ = __builtin_cpu_supports("avx2");
+#endif
+
   // The first byte of the first anchor pair in text[p, n), or n.
-  size_t FindPair(const char* text, size_t p, size_t n) const {
+  size_t FindPair(const char* text, size_t p, size_t n, bool wide = true) const {
+#if defined(__x86_64__)
+    if (wide && wide_) return WideFind(text, p, n, true);
+#endif
 #if defined(__SSE2__)
     const __m128i f0 = _mm_set1_epi8(char(anchor_[0])), f1 = _mm_set1_epi8(char(anchor_[1]));
     const __m128i s0 = _mm_set1_epi8(char(anchor_[2])), s1 = _mm_set1_epi8(char(anchor_[3]));
@@ -281,7 +320,10 @@ class Scanner {
   }
 
   // The first anchor byte in text[p, n), or n.
-  size_t FindAnchor(const char* text, size_t p, size_t n) const {
+  size_t FindAnchor(const char* text, size_t p, size_t n, bool wide = true) const {
+#if defined(__x86_64__)
+    if (wide && wide_) return WideFind(text, p, n, false);
+#endif
 #if defined(__SSE2__)
     const __m128i a0 = _mm_set1_epi8(char(anchor_[0])), a1 = _mm_set1_epi8(char(anchor_[1]));
     const __m128i a2 = _mm_set1_epi8(char(anchor_[2])), a3 = _mm_set1_epi8(char(anchor_[3]));
