@@ -232,7 +232,7 @@ class Scanner {
   // block; whether it pays is seen anew in every block.
   void Plan(const char* text, size_t n) {
     planned_ = true;
-    size_t sample = n < (256u << 10) ? n : (256u << 10);
+    size_t sample = n < (64u << 10) ? n : (64u << 10);
     uint64_t counts[256] = {0};
     std::vector<uint32_t> bigrams(65536, 0);
     for (size_t i = 0; i < sample; ++i) {
