@@ -8,7 +8,7 @@
 	.globl	Ks, Kd
 Ks:
 	.org	KS_KernelStackTop
-	.word	Ks + KS_KernelStack + 256
+	.word	Ks + KS_KernelStackTop		# the top pointer follows the stack
 	.org	KS_CritErrKnown
 	.byte	1
 	.org	KS_FailAllowed

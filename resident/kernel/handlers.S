@@ -191,17 +191,19 @@ TimerHandler:
 	pushw	%cs:HOOKRET(H_08)
 	cli
 	andw	$~BB_08, %cs:KS(BusyBits)
+	call	CountDown			# a request ages on every tick
+	cli
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	4f
 	cmpw	$0, %cs:KS(BusyBits)
 	je	TryPopup
-	call	CountDown
 4:	iretw
 
 # Entered like an interrupt handler (caller's IP, CS, flags on the stack).
 TryPopup:
 	cli
 	SAVE_C
+	call	InService
 	pushw	%cs
 	popw	%ds
 	calll	KernelClaimRequest
@@ -240,6 +242,25 @@ LaunchPopup:
 	movb	$1, %cs:KD(HotKeysEnabled)
 	iretw
 
+# EAX = the in-service registers of the interrupt controllers, the master's
+# in AL, the slave's in AH; a bit set there is a hardware interrupt whose
+# handler has not finished. Called with interrupts disabled.
+InService:
+	movb	$0x0B, %al			# OCW3: read the in-service register
+	outb	%al, $0xA0
+	outb	%al, $0x20
+	jmp	1f
+1:	inb	$0xA0, %al
+	movb	%al, %ah
+	inb	$0x20, %al
+	pushw	%ax
+	movb	$0x0A, %al			# back to the request register
+	outb	%al, $0xA0
+	outb	%al, $0x20
+	popw	%ax
+	movzwl	%ax, %eax
+	ret
+
 # BX = slot number 1..8.
 SelectSlot:
 	decw	%bx
@@ -263,6 +284,12 @@ IdleHandler:
 	movzbl	(%bx), %eax
 	ldsw	%cs:KD(CritErrPtr), %bx
 	movzbl	(%bx), %edx
+	cli
+	pushl	%eax
+	call	InService
+	movl	%eax, %ecx
+	popl	%eax
+	sti
 	pushw	%cs
 	popw	%ds
 	calll	KernelIdleMayTry

@@ -19,17 +19,16 @@ typedef uint8_t (*InitialSaveEntry)();
 typedef void (*GoResidentEntry)(uint8_t exitCode);
 typedef void (*GoResidentWholeEntry)(uint16_t paragraphs, uint8_t exitCode);
 
-const int kProgramVectorCount = int(sizeof Ks.ProgramVectors / sizeof Ks.ProgramVectors[0]);
-
 // Far addresses within this program's one segment, turned back into calls.
 inline uint16_t NearOf(FarPtr p) { return FarOff(p); }
 
 }  // namespace zem
 
 extern "C" {
-// The program's own vectors that every pop-up puts back (popup.S), in the
-// order of KernelState::ProgramVectors.
+// The program's own vectors that every pop-up puts back (swappable.S):
+// their numbers, and the vectors as the program's start-up set them.
 extern const uint8_t ProgramVectorNumbers[];
+extern zem::FarP ProgramVectors[13];
 uint8_t KernelInitialSave();
 void KernelTakeSnapshot();
 [[noreturn]] void KernelAbandonPopup();

@@ -71,7 +71,6 @@ struct KernelData {
   char SwapFileName[68];
   char SwapTempName[68];
   uint16_t HandlerTable[13];
-  FarP VectorSnapshot[256];
   uint8_t ComPortSave[4][2];  // saved IER, exclusion marker
   uint8_t UnloadSlot;
   FarP BeforeRemoval;
@@ -113,18 +112,26 @@ constexpr int kHookCount = int(sizeof kKernelHooks / sizeof kKernelHooks[0]);
 constexpr int kHandlerDoNothing = kHookCount;
 constexpr int kHandlerRemovalEntry = kHookCount + 1;
 
+// A vector that led into the region being exchanged, kept while it leads
+// elsewhere.
+struct RegionVector {
+  uint8_t Vector;
+  FarP Handler;
+};
+const int kRegionVectorsMax = 16;
+
 struct KernelState {
+  // First: below the stack lies only the start-up block, which has done its
+  // work once the program is resident.
+  uint8_t KernelStack[1024];
+  uint16_t KernelStackTop;
   uint16_t SwapError;
   uint32_t Remaining;
   uint16_t ReturnScratch[2];
-  uint8_t KernelStack[256];
-  uint16_t KernelStackTop;
   uint8_t ImageInMemory;
   uint8_t NetLoggedInAtStart;
   uint8_t CritErrKnown;
   FarP ChainVectors[kHookCount];
-  FarP ProgramVectors[13];  // 34h..3Eh, 02h, 75h
-  FarP PopupDosVector;
   uint8_t CritErrCode;
   uint16_t ProgramDS;
   FarP ProgramDTA;
@@ -143,6 +150,13 @@ struct KernelState {
   FarP HookReturn[kHookCount];
   FarP LightSave[4];  // 1Bh, 23h, 24h, 3Fh
   uint16_t LineCrtc;  // CRT controller cursor location around the message
+  RegionVector RegionVectors[kRegionVectorsMax];
+  uint8_t RegionVectorCount;
+  uint8_t IrqMasks[2];  // the interrupt controllers' masks, master first
+  // The interrupted program's extended error information during a pop-up,
+  // as the parameter list of DOS function 5D0Ah: AX, BX, CX, DX, SI, DI,
+  // DS, ES, reserved, computer, PSP.
+  uint16_t ErrorInfo[11];
 };
 
 #pragma pack(pop)
@@ -188,7 +202,6 @@ ZEM_CHECK(KernelData, SwapActive, KD_SwapActive);
 ZEM_CHECK(KernelData, SwapFileName, KD_SwapFileName);
 ZEM_CHECK(KernelData, SwapTempName, KD_SwapTempName);
 ZEM_CHECK(KernelData, HandlerTable, KD_HandlerTable);
-ZEM_CHECK(KernelData, VectorSnapshot, KD_VectorSnapshot);
 ZEM_CHECK(KernelData, ComPortSave, KD_ComPortSave);
 ZEM_CHECK(KernelData, UnloadSlot, KD_UnloadSlot);
 ZEM_CHECK(KernelData, BeforeRemoval, KD_BeforeRemoval);
@@ -225,8 +238,6 @@ ZEM_CHECK(KernelState, ImageInMemory, KS_ImageInMemory);
 ZEM_CHECK(KernelState, NetLoggedInAtStart, KS_NetLoggedInAtStart);
 ZEM_CHECK(KernelState, CritErrKnown, KS_CritErrKnown);
 ZEM_CHECK(KernelState, ChainVectors, KS_ChainVectors);
-ZEM_CHECK(KernelState, ProgramVectors, KS_ProgramVectors);
-ZEM_CHECK(KernelState, PopupDosVector, KS_PopupDosVector);
 ZEM_CHECK(KernelState, CritErrCode, KS_CritErrCode);
 ZEM_CHECK(KernelState, ProgramDS, KS_ProgramDS);
 ZEM_CHECK(KernelState, ProgramDTA, KS_ProgramDTA);
@@ -249,6 +260,10 @@ ZEM_CHECK(KernelState, McbSize, KS_McbSize);
 ZEM_CHECK(KernelState, HookReturn, KS_HookReturn);
 ZEM_CHECK(KernelState, LightSave, KS_LightSave);
 ZEM_CHECK(KernelState, LineCrtc, KS_LineCrtc);
+ZEM_CHECK(KernelState, RegionVectors, KS_RegionVectors);
+ZEM_CHECK(KernelState, RegionVectorCount, KS_RegionVectorCount);
+ZEM_CHECK(KernelState, IrqMasks, KS_IrqMasks);
+ZEM_CHECK(KernelState, ErrorInfo, KS_ErrorInfo);
 static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 #undef ZEM_CHECK
 
@@ -256,5 +271,10 @@ static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 // host (unit tests).
 extern "C" KernelData Kd;
 extern "C" KernelState Ks;
+// The copy of the whole interrupt vector table taken when the image is first
+// saved, exchanged with the live table at every swap (swappable.S). It lies
+// in the swappable region: between pop-ups it is in the store with the
+// image.
+extern "C" FarP VectorSnapshot[256];
 
 }  // namespace zem

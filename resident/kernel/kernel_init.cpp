@@ -64,13 +64,6 @@ FarPtr KernelService(uint8_t selector) {
 void KernelInit() {
   KernelDataAddress = MakeFar(CodeSegment(), Near(&Kd));
   Ks.NetLoggedInAtStart = NetLoggedIn() ? 1 : 0;
-  FarPtr mouse = GetVector(0x33);
-  if (mouse != 0) {
-    Regs r = NewRegs();
-    r.eax = 0;
-    Intr(0x33, r);
-    if (r.ax() == 0xFFFF) Kd.KernelFlags |= KF_MOUSE;
-  }
   Kd.BeforeRemoval = FarP{0, 0};
   Kd.InPopup = 0;
   Ks.ProgramDTA = ToFarP(GetDta());
@@ -80,8 +73,8 @@ void KernelInit() {
   Ks.EnhancedKeyboard = (PeekB(BDA_SEG, BDA_KeyboardFlags3) & 0x10) ? 1 : 0;
   for (const KernelHook& h : kKernelHooks)
     Ks.ChainVectors[h.Index] = ToFarP(GetVector(h.Vector));
-  for (int i = 0; i < kProgramVectorCount; ++i)
-    Ks.ProgramVectors[i] = ToFarP(GetVector(ProgramVectorNumbers[i]));
+  for (int i = 0; i < int(sizeof ProgramVectors / sizeof ProgramVectors[0]); ++i)
+    ProgramVectors[i] = ToFarP(GetVector(ProgramVectorNumbers[i]));
   uint16_t v = DosVersion();  // major in the low byte
   Kd.DosVersion = uint16_t((v << 8) | (v >> 8));
   Kd.InDosPtr = ToFarP(InDosFlagAddress());
@@ -99,6 +92,7 @@ namespace zem {
 extern "C" {
 KernelData Kd;
 KernelState Ks;
+FarP VectorSnapshot[256];
 }
 }  // namespace zem
 

@@ -34,65 +34,66 @@
 #define KD_SwapFileName 0x1db
 #define KD_SwapTempName 0x21f
 #define KD_HandlerTable 0x263
-#define KD_VectorSnapshot 0x27d
-#define KD_ComPortSave 0x67d
-#define KD_UnloadSlot 0x685
-#define KD_BeforeRemoval 0x686
-#define KD_PopupEntrySS 0x68a
-#define KD_PopupEntrySP 0x68c
-#define KD_ResumePoint 0x68e
-#define KD_OverlayVector 0x692
-#define KD_KernelFlags 0x696
-#define KD_SavedMouseHandler 0x698
-#define KD_SwapFileAttr 0x69e
-#define KD_InDosPtr 0x6a0
-#define KD_ProgramParas 0x6a4
-#define KD_XmsEntry 0x6a6
-#define KD_CritErrPtr 0x6aa
-#define KD_CurrentSlotOffset 0x6ae
-#define KD_RequestLifetime 0x6b0
-#define KD_InPopup 0x6b2
-#define KD_XmsMove 0x6b3
-#define KD_MsgSwapIn 0x6c3
-#define KD_MsgSwapOut 0x6d2
-#define KD_MsgFatal 0x6e2
-#define KD_CurrentProc 0x731
-#define KD_CurrentSlotIndex 0x735
-#define KD_SIZE 0x737
-#define KS_SwapError 0x0
-#define KS_Remaining 0x2
-#define KS_ReturnScratch 0x6
-#define KS_KernelStack 0xa
-#define KS_KernelStackTop 0x10a
-#define KS_ImageInMemory 0x10c
-#define KS_NetLoggedInAtStart 0x10d
-#define KS_CritErrKnown 0x10e
-#define KS_ChainVectors 0x10f
-#define KS_ProgramVectors 0x13b
-#define KS_PopupDosVector 0x16f
-#define KS_CritErrCode 0x173
-#define KS_ProgramDS 0x174
-#define KS_ProgramDTA 0x176
-#define KS_ProgramPSP 0x17a
-#define KS_EnhancedKeyboard 0x17c
-#define KS_FailAllowed 0x17d
-#define KS_BusyBits 0x17e
-#define KS_IntSS 0x180
-#define KS_IntSP 0x182
-#define KS_IntPSP 0x184
-#define KS_IntDTA 0x186
-#define KS_IntBreak 0x18a
-#define KS_LineCells 0x18b
-#define KS_LineColumns 0x22b
-#define KS_LineMode 0x22c
-#define KS_LinePage 0x22d
-#define KS_LineCursor 0x22e
-#define KS_McbType 0x230
-#define KS_McbSize 0x231
-#define KS_HookReturn 0x233
-#define KS_LightSave 0x25f
-#define KS_LineCrtc 0x26f
-#define KS_SIZE 0x271
+#define KD_ComPortSave 0x27d
+#define KD_UnloadSlot 0x285
+#define KD_BeforeRemoval 0x286
+#define KD_PopupEntrySS 0x28a
+#define KD_PopupEntrySP 0x28c
+#define KD_ResumePoint 0x28e
+#define KD_OverlayVector 0x292
+#define KD_KernelFlags 0x296
+#define KD_SavedMouseHandler 0x298
+#define KD_SwapFileAttr 0x29e
+#define KD_InDosPtr 0x2a0
+#define KD_ProgramParas 0x2a4
+#define KD_XmsEntry 0x2a6
+#define KD_CritErrPtr 0x2aa
+#define KD_CurrentSlotOffset 0x2ae
+#define KD_RequestLifetime 0x2b0
+#define KD_InPopup 0x2b2
+#define KD_XmsMove 0x2b3
+#define KD_MsgSwapIn 0x2c3
+#define KD_MsgSwapOut 0x2d2
+#define KD_MsgFatal 0x2e2
+#define KD_CurrentProc 0x331
+#define KD_CurrentSlotIndex 0x335
+#define KD_SIZE 0x337
+#define KS_KernelStack 0x0
+#define KS_KernelStackTop 0x400
+#define KS_SwapError 0x402
+#define KS_Remaining 0x404
+#define KS_ReturnScratch 0x408
+#define KS_ImageInMemory 0x40c
+#define KS_NetLoggedInAtStart 0x40d
+#define KS_CritErrKnown 0x40e
+#define KS_ChainVectors 0x40f
+#define KS_CritErrCode 0x43b
+#define KS_ProgramDS 0x43c
+#define KS_ProgramDTA 0x43e
+#define KS_ProgramPSP 0x442
+#define KS_EnhancedKeyboard 0x444
+#define KS_FailAllowed 0x445
+#define KS_BusyBits 0x446
+#define KS_IntSS 0x448
+#define KS_IntSP 0x44a
+#define KS_IntPSP 0x44c
+#define KS_IntDTA 0x44e
+#define KS_IntBreak 0x452
+#define KS_LineCells 0x453
+#define KS_LineColumns 0x4f3
+#define KS_LineMode 0x4f4
+#define KS_LinePage 0x4f5
+#define KS_LineCursor 0x4f6
+#define KS_McbType 0x4f8
+#define KS_McbSize 0x4f9
+#define KS_HookReturn 0x4fb
+#define KS_LightSave 0x527
+#define KS_LineCrtc 0x537
+#define KS_RegionVectors 0x539
+#define KS_RegionVectorCount 0x589
+#define KS_IrqMasks 0x58a
+#define KS_ErrorInfo 0x58c
+#define KS_SIZE 0x5a2
 
 /* ModuleRecord fields. */
 #define MR_Name 0
@@ -101,6 +102,18 @@
 #define MR_Newer 14
 #define MR_Owner 18
 #define MR_RemovalResult 22
+
+/* VectorHook entries. */
+#define VH_Vector 0
+#define VH_Previous 1
+#define VH_Handler 5
+#define VH_Active 9
+#define VH_SIZE 10
+
+/* RegionVectors entries. */
+#define RV_Vector 0
+#define RV_Handler 1
+#define RV_SIZE 5
 
 /* XmsMove fields. */
 #define XM_Length 0
@@ -132,7 +145,7 @@ enum HookConstant : unsigned {
 #define KF_EMS 0x0008
 #define KF_XMS 0x0010
 #define KF_HOOKED 0x0020
-#define KF_XMS_HALF_B 0x4000
+#define KF_IMAGE_B 0x4000        /* the image out of memory is in XMS half B / SwapTempName */
 
 /* Replies to the chain queries on INT 16h. */
 #define CHAIN_HEAD_QUERY 0xF0F0
@@ -145,11 +158,13 @@ enum HookConstant : unsigned {
 #define BDA_ComBase 0x00       /* four words: base ports of COM1..COM4 */
 #define BDA_ShiftFlags 0x17    /* keyboard shift-flag byte */
 #define BDA_CrtcPort 0x63      /* base port of the CRT controller */
+#define BDA_Ticks 0x6C         /* timer ticks since midnight (low word first) */
 #define BDA_KeyboardFlags3 0x96  /* bit 4: 101/102-key keyboard */
 #define BDA_InterApp 0xF0      /* inter-application communication area */
 
 /* The program segment prefix. */
 #define PSP_MemoryTop 0x02     /* segment just past the program's block */
+#define PSP_Parent 0x16        /* PSP segment of the parent program */
 #define PSP_Environment 0x2C   /* segment of the environment block */
 #define PSP_CommandTail 0x80
 

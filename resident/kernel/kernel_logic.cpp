@@ -34,17 +34,29 @@ ZEM_KERNEL_CALL void KernelCountDown() {
   }
 }
 
-ZEM_KERNEL_CALL bool KernelClaimRequest() {
-  if (Kd.HotKeysEnabled == 0 || Kd.RequestTicks == 0 || Ks.BusyBits != 0)
+ZEM_KERNEL_CALL bool KernelClaimRequest(uint32_t inService) {
+  // A pop-up started inside a hardware interrupt's handler, before its
+  // end-of-interrupt, would wait for keys and ticks that never come.
+  if (Kd.HotKeysEnabled == 0 || Kd.RequestTicks == 0 || Ks.BusyBits != 0 ||
+      (inService & 0xFFFF) != 0)
     return false;
   Kd.HotKeysEnabled = 0;
   return true;
 }
 
-ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr) {
-  if ((inDos & 0xFF) >= 2) return false;
+ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr,
+                                      uint32_t inService) {
+  if ((inDos & 0xFF) >= 2 || (inService & 0xFFFF) != 0) return false;
   if (Ks.CritErrKnown == 1 && (critErr & 0xFF) != 0) return false;
   return true;
+}
+
+ZEM_KERNEL_CALL uint32_t KernelCriticalAnswer(uint32_t allowed) {
+  if (Ks.FailAllowed != 1) return 0;  // DOS 2: no Fail, and no bits to read
+  if (allowed & 0x08) return 3;
+  if (allowed & 0x20) return 0;
+  if (allowed & 0x10) return 1;
+  return 3;
 }
 
 CritErrLocation LocateCritErrFlag(uint16_t version, FarP inDos) {
@@ -57,9 +69,9 @@ CritErrLocation LocateCritErrFlag(uint16_t version, FarP inDos) {
   } else if (version == 0x0300) {
     r.Ptr.Off = inDos.Off == 0x019C ? uint16_t(inDos.Off - 1)
                                     : uint16_t(inDos.Off - 0x01AA);
-  } else if (version < 0x030A || version >= 0x0600) {
-    r.Known = 0;  // the InDOS flag itself
   } else {
+    // Every later version, FreeDOS included, keeps it in the byte before
+    // InDOS.
     r.Ptr.Off = uint16_t(inDos.Off - 1);
   }
   return r;

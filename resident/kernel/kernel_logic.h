@@ -5,9 +5,9 @@
 #include "resident/kernel/kernel_data.h"
 
 #if defined(ZEM_DOS)
-// Arguments in EAX, EDX; the routines touch no stack memory besides their
+// Arguments in EAX, EDX, ECX; the routines touch no stack memory besides their
 // return address, so they run on whatever stack was interrupted.
-#define ZEM_KERNEL_CALL extern "C" __attribute__((regparm(2), section(".kernel.text")))
+#define ZEM_KERNEL_CALL extern "C" __attribute__((regparm(3), section(".kernel.text")))
 #else
 #define ZEM_KERNEL_CALL extern "C"
 #endif
@@ -24,12 +24,19 @@ ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags);
 ZEM_KERNEL_CALL void KernelCountDown();
 
 // Called with interrupts disabled: claims the pending request for a launch
-// when pop-ups are enabled and no hooked service is busy.
-ZEM_KERNEL_CALL bool KernelClaimRequest();
+// when pop-ups are enabled, no hooked service is busy and no hardware
+// interrupt is in service (inService: the in-service registers of the
+// interrupt controllers, master in the low byte, slave in the next).
+ZEM_KERNEL_CALL bool KernelClaimRequest(uint32_t inService);
 
 // DOS idle call: may a launch be tried, given the InDOS and critical-error
-// flag bytes?
-ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr);
+// flag bytes and the in-service registers?
+ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr, uint32_t inService);
+
+// Critical error during a pop-up: the answer (0 Ignore, 1 Retry, 3 Fail)
+// for the actions DOS allows (bits of AH: 08h Fail, 10h Retry, 20h Ignore).
+// Never Abort, which would end the copy's own process.
+ZEM_KERNEL_CALL uint32_t KernelCriticalAnswer(uint32_t allowed);
 
 // Where the DOS critical-error flag lies, by DOS version (major * 256 +
 // minor) and the InDOS flag address.

@@ -5,16 +5,21 @@
 
 	.code16
 	.section .kernel.text, "ax", @progbits
-	.globl	RunPopup, ProgramVectorNumbers
+	.globl	RunPopup, BreakVectors, MaskIrq
 
 # RunPopup: runs CurrentProc in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
 RunPopup:
-	cmpb	$1, %cs:KS(NetLoggedInAtStart)
+	pushw	%cs
+	popw	%ds
+	xorw	%dx, %dx
+	call	BreakVectors			# before the first DOS call
+	cmpb	$1, KS(NetLoggedInAtStart)
 	je	1f
 	call	NetLoginProbe
 	jnc	1f
-	ret
+	movw	$1, %dx
+	jmp	BreakVectors
 1:	orw	$BB_POPUP, %cs:KS(BusyBits)
 	movb	$1, %cs:KD(InPopup)
 	cli
@@ -25,7 +30,23 @@ RunPopup:
 	movw	%cs:KS(KernelStackTop), %sp
 	sti
 	movw	%ax, %ds
-	call	Dos2CritOn
+	movw	$0, KS(SwapError)
+	call	ExtendedErrorDos
+	jb	3f
+	pushw	%es				# the interrupted program's
+	movb	$0x59, %ah			# extended error information
+	xorw	%bx, %bx
+	int	$0x21
+	movw	%ax, %cs:KS(ErrorInfo)
+	movw	%bx, %cs:KS(ErrorInfo) + 2
+	movw	%cx, %cs:KS(ErrorInfo) + 4
+	movw	%di, %cs:KS(ErrorInfo) + 10
+	movw	%es, %cs:KS(ErrorInfo) + 12
+	movw	%es, %cs:KS(ErrorInfo) + 14
+	popw	%es
+	pushw	%cs
+	popw	%ds
+3:	call	Dos2CritOn
 	movb	$0x51, %ah
 	int	$0x21
 	movw	%bx, KS(IntPSP)
@@ -33,56 +54,34 @@ RunPopup:
 	movb	$0x50, %ah
 	int	$0x21
 	call	Dos2CritOff
+	movb	KD(RequestedSlot), %al		# a hot key, not the removal run:
+	cmpb	KD(UnloadSlot), %al
+	je	1f
+	pushw	%bp				# over a graphics screen the pop-up
+	movb	$0x0F, %ah			# would only sound its tone
+	int	$0x10
+	popw	%bp
+	movb	%al, KS(LineMode)
+	call	TextModeKept
+	movw	$GraphicsTone, %bx
+	jne	8f
+1:	cmpb	$0, KD(SwapActive)
+	je	2f
+	call	ForeignBlocks
+	jc	9f
 	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
 	jnz	2f
-	cmpb	$0, KD(SwapActive)
-	je	2f
-	movw	$0, KS(SwapError)
+	call	ImageNames
 	movw	$0x4300, %ax
-	movw	$KD(SwapFileName), %dx
 	int	$0x21
 	jnc	2f
 	movw	%ax, KS(SwapError)
-	movb	$0x40, %ah
-	movw	$1, %bx
-	movw	%bx, %cx
-	movw	$BellChar, %dx
-	int	$0x21
-	jmp	7f
+	jmp	9f
 2:	call	SwapIn				# returns on the slot's stack
+	jc	9f
 	pushw	%cs
 	popw	%ds
-	movw	$0x3521, %ax
-	int	$0x21
-	movw	%bx, KS(PopupDosVector)
-	movw	%es, KS(PopupDosVector) + 2
-	movw	$0x3300, %ax
-	int	$0x21
-	movb	%dl, KS(IntBreak)
-	movw	$0x3301, %ax
-	xorb	%dl, %dl
-	int	$0x21
-	movw	$ProgramVectorNumbers, %si
-	movw	$KS(ProgramVectors), %di
-	movw	$(KS_PopupDosVector - KS_ProgramVectors) / 4, %cx
-	call	SetVectorList
-	movw	$0x253F, %ax
-	pushw	%ds
-	ldsw	KD(OverlayVector), %dx
-	int	$0x21
-	popw	%ds
-	movw	$0x2521, %ax
-	movw	$DosCallFilter, %dx
-	int	$0x21
-	movb	$0x2F, %ah
-	int	$0x21
-	movw	%bx, KS(IntDTA)
-	movw	%es, KS(IntDTA) + 2
-	movb	$0x1A, %ah
-	pushw	%ds
-	ldsw	KS(ProgramDTA), %dx
-	int	$0x21
-	popw	%ds
+	call	PopupEnter
 	movw	%ss, KD(PopupEntrySS)
 	movw	%sp, KD(PopupEntrySP)
 	movw	$PopupResume, KD(ResumePoint)
@@ -97,9 +96,7 @@ RunPopup:
 PopupResume:
 	pushw	%cs
 	popw	%ds
-	movw	$0x2521, %ax
-	ldsw	KS(PopupDosVector), %dx
-	int	$0x21
+	call	PopupLeave
 	movw	%cs, %ax
 	movw	%ax, %ds
 	cli
@@ -121,11 +118,18 @@ PopupResume:
 	movw	$0x3301, %ax
 	movb	KS(IntBreak), %dl
 	int	$0x21
-7:	call	Dos2CritOn
+7:	call	ExtendedErrorDos
+	jb	3f
+	movw	$0x5D0A, %ax			# back as it was
+	movw	$KS(ErrorInfo), %dx
+	int	$0x21
+3:	call	Dos2CritOn
 	movw	KS(IntPSP), %bx
 	movb	$0x50, %ah
 	int	$0x21
 	call	Dos2CritOff
+	movw	$1, %dx
+	call	BreakVectors
 	cli
 	movw	KS(IntSS), %ss
 	movw	KS(IntSP), %sp
@@ -136,12 +140,117 @@ PopupResume:
 	je	6f
 	call	FreeResident
 6:	ret
+9:	movw	$Bell, %bx			# the pop-up is refused
+8:	call	Tone
+	jmp	7b
 
-ProgramVectorNumbers:
-	.byte	0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E
-	.byte	0x02, 0x75
-BellChar:
-	.byte	7
+
+# BX = a tone: timer divisor, length in ticks. Sounds it on the speaker
+# through the timer chip, never through a DOS handle.
+Tone:
+	movb	$0xB6, %al
+	outb	%al, $0x43
+	movw	(%bx), %ax
+	outb	%al, $0x42
+	movb	%ah, %al
+	outb	%al, $0x42
+	inb	$0x61, %al
+	orb	$3, %al
+	outb	%al, $0x61
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
+	addw	2(%bx), %dx
+1:	cmpw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
+	jne	1b
+	inb	$0x61, %al
+	andb	$0xFC, %al
+	outb	%al, $0x61
+	ret
+Bell:
+	.word	1193180 / 900, 3
+GraphicsTone:					# the pop-up's own over graphics
+	.word	1193180 / 100, 4
+
+# DX = 0: keeps the interrupted program's vectors of INT 1Bh, 23h, 24h and
+# 3Fh in LightSave and installs the kernel's break handlers; DX = 1: puts
+# them back. From before the pop-up's first DOS call to after its last, a
+# pending Ctrl-C or a critical error must not reach the interrupted
+# program's handlers while the copy's PSP is current. The table is written
+# directly, with interrupts disabled.
+BreakVectors:
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$LightVectors, %si
+	movw	$KS(LightSave), %di
+	movw	$4, %cx
+	cli
+1:	lodsb
+	movzbw	%al, %bx
+	shlw	$2, %bx
+	movl	%es:(%bx), %eax
+	testw	%dx, %dx
+	jz	2f
+	movl	(%di), %eax
+	movl	%eax, %es:(%bx)
+2:	movl	%eax, (%di)
+	addw	$4, %di
+	loop	1b
+	sti
+	popw	%es
+	testw	%dx, %dx
+	jz	SetKernelBreakHandlers
+	ret
+LightVectors:
+	.byte	0x1B, 0x23, 0x24, 0x3F
+
+# CF when the region to be swapped holds a memory block of a program that
+# is neither the interrupted one nor one of its parents: a resident program
+# or driver loaded after this one, which DOS or the BIOS may still call
+# while it is swapped out.
+ForeignBlocks:
+	call	RegionSegment
+	movl	KD(SwapSize), %edx
+	addl	$15, %edx
+	shrl	$4, %edx
+	addw	%ax, %dx			# DX = the first segment past it
+	movw	KS(ProgramPSP), %ax
+	decw	%ax				# this program's block first
+1:	movw	%ax, %es
+	cmpb	$MCB_LAST, %es:MCB_Type
+	je	5f
+	addw	%es:MCB_Size, %ax
+	incw	%ax
+	cmpw	%dx, %ax
+	jae	5f
+	movw	%ax, %es
+	movw	%es:MCB_Owner, %bx
+	cmpw	$8, %bx				# free, or DOS's own
+	jbe	1b
+	cmpw	KS(ProgramPSP), %bx
+	je	1b
+	movw	KS(IntPSP), %cx
+	movw	$16, %si
+2:	cmpw	%cx, %bx
+	je	1b
+	movw	%cx, %fs
+	movw	%fs:PSP_Parent, %di
+	cmpw	%di, %cx
+	je	6f				# the root shell
+	movw	%di, %cx
+	decw	%si
+	jnz	2b
+6:	stc
+	ret
+5:	clc
+	ret
+
+# CF (below) when DOS is older than 3.10, which keeps no extended error
+# information to put back.
+ExtendedErrorDos:
+	cmpw	$0x030A, KD(DosVersion)
+	ret
 
 # On DOS 2.x the PSP calls are made with the critical-error flag set.
 Dos2CritOn:
@@ -210,24 +319,30 @@ SwapIn:
 	call	SaveComPorts
 2:	movb	$0xFF, KS(ImageInMemory)
 	call	PatchMcb
-	call	ExchangeVectorTable
-	call	SetKernelBreakHandlers
+	call	SafeVectors
+	jc	5f
 	movw	%sp, KS(KernelStackTop)
 	call	ExchangeImage
+	jc	5f
+	call	ExchangeVectorTable
+	call	SetKernelBreakHandlers
+	call	MaskLaterDevices
 	call	RestoreMessageRow
 3:	movw	KD(CurrentSlotOffset), %bx
 	cli
 	movw	KD(PopupStack) + 2(%bx), %ss
 	movw	KD(PopupStack)(%bx), %sp
 	sti
-6:	jmpw	*%cs:KS(ReturnScratch)
-# The image was never swapped out: only the break handlers change. When the
-# program itself was interrupted (still in the foreground), the pop-up runs
-# on below the interrupted stack position rather than over it.
-7:	call	LightVectorList
-	call	GetVectorList
-	call	SetKernelBreakHandlers
-	movw	%sp, KS(KernelStackTop)
+6:	clc
+	jmpw	*%cs:KS(ReturnScratch)
+5:	call	SwapUndo			# nothing of memory was overwritten
+	stc
+	jmpw	*%cs:KS(ReturnScratch)
+# The image was never swapped out: the break handlers are in place
+# already. When the program itself was interrupted (still in the
+# foreground), the pop-up runs on below the interrupted stack position
+# rather than over it.
+7:	movw	%sp, KS(KernelStackTop)
 	movw	KS(IntSS), %ax
 	movw	%cs, %dx
 	cmpw	%ax, %dx
@@ -240,14 +355,18 @@ SwapIn:
 
 SwapOut:
 	cmpb	$1, KD(SwapActive)
-	jne	4f
+	jne	3f
 	cmpb	$0, KS(ImageInMemory)
 	je	3f
 	movw	$KD(MsgSwapOut), %si
 	call	ShowSwapMessage
 	call	SetKernelBreakHandlers
-	call	ExchangeImage
 	call	ExchangeVectorTable
+	call	ExchangeImage
+	jc	FatalSwapError
+# Undoes what SwapIn did around the exchange.
+SwapUndo:
+	call	RestoreRegionVectors
 	call	RestoreMcb
 	testb	$KF_HOOKED, KD(KernelFlags)
 	jz	1f
@@ -262,59 +381,135 @@ SwapOut:
 	movw	KD(SavedMouseHandler) + 2, %es
 	int	$0x33
 3:	ret
-4:	call	LightVectorList
-	jmp	SetVectorList
 
-# The vectors a pop-up changes while the image stays in memory, with where
-# they are kept.
-LightVectorList:
-	movw	$LightVectors, %si
-	movw	$KS(LightSave), %di
-	movw	$4, %cx
-	ret
-LightVectors:
-	.byte	0x1B, 0x23, 0x24, 0x3F
-
-# DS = CS, SI = list of CX vector numbers, DI = as many far pointers.
-# GetVectorList reads the vectors into them, SetVectorList installs them.
-GetVectorList:
-	lodsb
-	movb	$0x35, %ah
-	int	$0x21
-	movw	%bx, (%di)
-	movw	%es, 2(%di)
-	addw	$4, %di
-	loop	GetVectorList
-	ret
-SetVectorList:
-	lodsb
-	movb	$0x25, %ah
-	pushw	%ds
-	ldsw	(%di), %dx
-	int	$0x21
-	popw	%ds
-	addw	$4, %di
-	loop	SetVectorList
-	ret
-
-ExchangeVectorTable:
-	pushw	%ds
-	cld
+# Before the exchange brings the image in, every vector that leads into the
+# region being exchanged (to a program loaded after this one, or to the
+# interrupted program itself) is kept in RegionVectors and leads, until the
+# exchange back is over, to the kernel's own handler where the kernel hooks
+# that interrupt, else to the do-nothing handler; the device interrupts
+# among them are masked at the interrupt controllers, whose masks are kept
+# in IrqMasks. CF: the pop-up cannot go on (DOS itself leads into the
+# region, or too many vectors do), and nothing is changed.
+SafeVectors:
+	inb	$0x21, %al
+	movb	%al, KS(IrqMasks)
+	inb	$0xA1, %al
+	movb	%al, KS(IrqMasks) + 1
+	movb	$0, KS(RegionVectorCount)
+	call	RegionSegment
+	movzwl	%ax, %ebp
+	shll	$4, %ebp			# EBP, EDI: the region's linear bounds
+	movl	KD(SwapSize), %edi
+	addl	%ebp, %edi
+	pushw	%es
+	xorw	%bx, %bx			# BX = 4 x vector
+	movw	%bx, %es
+1:	movzwl	%es:2(%bx), %eax
+	shll	$4, %eax
+	movzwl	%es:(%bx), %edx
+	addl	%edx, %eax
+	cmpl	%ebp, %eax
+	jb	4f
+	cmpl	%edi, %eax
+	jae	4f
+	cmpw	$4 * 0x21, %bx
+	je	8f
+	movzbw	KS(RegionVectorCount), %si
+	cmpw	$(KS_RegionVectorCount - KS_RegionVectors) / RV_SIZE, %si
+	jae	8f
+	incb	KS(RegionVectorCount)
+	movw	%si, %ax
+	shlw	$2, %si
+	addw	%ax, %si
+	addw	$KS(RegionVectors), %si
+	movl	%es:(%bx), %eax
+	movl	%eax, RV_Handler(%si)
+	movw	%bx, %ax
+	shrw	$2, %ax
+	movb	%al, RV_Vector(%si)
+	call	SafeHandler
 	cli
-	xorw	%si, %si
-	movw	%si, %ds
-	pushw	%cs
-	popw	%es
-	movw	$KD(VectorSnapshot), %di
-	movw	$512, %cx
-1:	movw	%es:(%di), %ax
-	xchgw	%ax, (%si)
-	stosw
-	incw	%si
-	incw	%si
-	loop	1b
+	movl	%eax, %es:(%bx)
 	sti
-	popw	%ds
+4:	addw	$4, %bx
+	cmpw	$1024, %bx
+	jb	1b
+	popw	%es
+	clc
+	ret
+8:	popw	%es
+	call	RestoreRegionVectors
+	stc
+	ret
+
+# AL = vector: EAX = where it leads while its own handler is swapped out.
+SafeHandler:
+	movw	$KD(VectorHook), %si
+	movw	$(KD_RequestTicks - KD_VectorHook) / VH_SIZE, %cx
+1:	cmpb	$0, VH_Active(%si)
+	je	2f
+	cmpb	%al, VH_Vector(%si)
+	jne	2f
+	movl	VH_Handler(%si), %eax
+	ret
+2:	addw	$VH_SIZE, %si
+	loop	1b
+	call	MaskIrq
+	movw	%cs, %ax
+	shll	$16, %eax
+	movw	$DoNothingHandler, %ax
+	ret
+
+# AL = vector: masks its interrupt request line when it is a device's
+# other than the timer's and the keyboard's (and not the cascade). Keeps AX.
+MaskIrq:
+	pushw	%ax
+	pushw	%cx
+	pushw	%dx
+	movw	$0x21, %dx
+	movb	%al, %cl
+	subb	$0x08, %cl
+	cmpb	$3, %cl
+	jb	9f				# IRQ 0, 1, 2
+	cmpb	$8, %cl
+	jb	1f				# IRQ 3-7
+	movb	%al, %cl
+	subb	$0x70, %cl
+	cmpb	$8, %cl
+	jae	9f
+	movb	$0xA1, %dl			# IRQ 8-15
+1:	movb	$1, %ah
+	shlb	%cl, %ah
+	inb	%dx, %al
+	orb	%ah, %al
+	outb	%al, %dx
+9:	popw	%dx
+	popw	%cx
+	popw	%ax
+	ret
+
+# Puts back the vectors SafeVectors changed and the interrupt masks.
+RestoreRegionVectors:
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$KS(RegionVectors), %si
+	movzbw	KS(RegionVectorCount), %cx
+	jcxz	2f
+1:	movzbw	RV_Vector(%si), %bx
+	shlw	$2, %bx
+	movl	RV_Handler(%si), %eax
+	cli
+	movl	%eax, %es:(%bx)
+	sti
+	addw	$RV_SIZE, %si
+	loop	1b
+2:	movb	$0, KS(RegionVectorCount)
+	movb	KS(IrqMasks), %al
+	outb	%al, $0x21
+	movb	KS(IrqMasks) + 1, %al
+	outb	%al, $0xA1
+	popw	%es
 	ret
 
 PatchMcb:
@@ -393,45 +588,40 @@ ComBase:
 	testw	%dx, %dx
 	ret
 
+# INT 1Bh and 23h to the do-nothing handler, INT 24h to the critical-error
+# handler, written directly into the live table.
 SetKernelBreakHandlers:
-	movw	$0x251B, %ax
-	movw	$DoNothingHandler, %dx
-	int	$0x21
-	movb	$0x23, %al
-	int	$0x21
-	movw	$0x2524, %ax
-	movw	$CriticalErrorHandler, %dx
-	int	$0x21
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$DoNothingHandler, %ax
+	cli
+	movw	%ax, %es:4 * 0x1B
+	movw	%cs, %es:4 * 0x1B + 2
+	movw	%ax, %es:4 * 0x23
+	movw	%cs, %es:4 * 0x23 + 2
+	movw	$CriticalErrorHandler, %es:4 * 0x24
+	movw	%cs, %es:4 * 0x24 + 2
+	sti
+	popw	%es
 	ret
 
+# INT 24h: notes the error and answers with what DOS allows (AH).
 CriticalErrorHandler:
+	pushl	%ecx
+	pushl	%edx
+	pushw	%ds
+	pushw	%ax
 	movw	%di, %ax
 	andb	$0x1F, %al
 	addb	$150, %al
 	movb	%al, %cs:KS(CritErrCode)
-	movb	$3, %al
-	cmpb	$1, %cs:KS(FailAllowed)
-	je	1f
-	xorb	%al, %al
-1:	iretw
-
-# INT 21h while a slot procedure runs: critical errors become failures.
-DosCallFilter:
-	movb	$0, %cs:KS(CritErrCode)
-	pushfw
-	lcallw	*%cs:KS(PopupDosVector)
-	pushw	%bp
-	movw	%sp, %bp
-	jc	2f
-	cmpb	$0, %cs:KS(CritErrCode)
-	jne	1f
-	andb	$0xFE, 6(%bp)
-	popw	%bp
-	iretw
-2:	cmpb	$0, %cs:KS(CritErrCode)
-	je	3f
-1:	movzbw	%cs:KS(CritErrCode), %ax
-	movb	$0, %cs:KS(CritErrCode)
-3:	orb	$1, 6(%bp)
-	popw	%bp
+	popw	%ax
+	movzbl	%ah, %eax
+	pushw	%cs
+	popw	%ds
+	calll	KernelCriticalAnswer
+	popw	%ds
+	popl	%edx
+	popl	%ecx
 	iretw

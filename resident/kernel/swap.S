@@ -6,7 +6,8 @@
 	.section .kernel.text, "ax", @progbits
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
 	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
-	.globl	DiskCreate, EmsTransfer, XmsToStore
+	.globl	DiskCreate, EmsTransfer, XmsToStore, ImageNames
+	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
 
 # AX = segment where the swappable region begins (clobbers DX).
 RegionSegment:
@@ -16,20 +17,45 @@ RegionSegment:
 	addw	%dx, %ax
 	ret
 
-# DS = CS. Returns only on success.
+# DS = CS. Exchanges memory and store in two phases: while the first only
+# reads memory (writing the exchange file, opening the image, the first EMS
+# page, the XMS move out of memory), a failure undoes what it did and
+# returns CF with SwapError set; a failure after memory has been overwritten
+# is fatal.
 ExchangeImage:
 	testw	$KF_EMS, KD(KernelFlags)
-	jz	1f
-	call	EmsTransfer
-	jmp	2f
-1:	testw	$KF_XMS, KD(KernelFlags)
+	jnz	EmsTransfer
+	testw	$KF_XMS, KD(KernelFlags)
 	jz	DiskExchange
-	call	XmsExchange
-2:	jc	FatalSwapError
+
+# XMS: L = SwapSize rounded up to even bytes move per direction; KF_IMAGE_B
+# tells which half holds the image that is out of memory.
+XmsExchange:
+	movl	KD(SwapSize), %edx
+	incl	%edx				# offset of half B
+	testw	$KF_IMAGE_B, KD(KernelFlags)
+	jnz	1f
+	call	XmsToStore			# memory -> B
+	jc	3f
+	xorl	%edx, %edx
+	call	XmsFromStore			# A -> memory
+	jc	FatalSwapError
+	jmp	2f
+1:	pushl	%edx
+	xorl	%edx, %edx
+	call	XmsToStore			# memory -> A
+	popl	%edx
+	jc	3f
+	call	XmsFromStore			# B -> memory
+	jc	FatalSwapError
+2:	xorw	$KF_IMAGE_B, KD(KernelFlags)
+	ret
+3:	movw	$5, KS(SwapError)
 	ret
 
 # EMS: exchanges the region with the pages of StoreHandle (or, with CopyOnly,
-# copies the region into them). CF on failure.
+# copies the region into them). CF on failure; with the exchange, only while
+# nothing has been exchanged yet.
 EmsTransfer:
 	movb	$0x47, %ah
 	movw	KD(StoreHandle), %dx
@@ -52,7 +78,7 @@ EmsTransfer:
 	int	$0x67
 	popw	%cx
 	testb	%ah, %ah
-	jnz	9f
+	jnz	8f
 	pushw	%ds
 	movw	KD(PageFrame), %es
 	xorw	%si, %si
@@ -68,12 +94,7 @@ EmsTransfer:
 	stosb
 	incw	%si
 3:	jcxz	6f
-4:	movw	%es:(%di), %ax
-	xchgw	%ax, (%si)
-	stosw
-	incw	%si
-	incw	%si
-	loop	4b
+	call	ExchangeWords
 	jmp	6f
 5:	rep	movsb
 6:	popw	%ds
@@ -81,39 +102,24 @@ EmsTransfer:
 	addw	$0x400, %bp
 	cmpl	$0, KS(Remaining)
 	jne	1b
+	call	EmsRestoreMap
+	clc
+	ret
+8:	cmpb	$0, CopyOnly
+	jne	7f
+	testw	%bx, %bx
+	jnz	FatalSwapError			# earlier pages are exchanged
+7:	call	EmsRestoreMap
+9:	movw	$4, KS(SwapError)
+	stc
+	ret
+EmsRestoreMap:
 	movb	$0x48, %ah
 	movw	KD(StoreHandle), %dx
 	int	$0x67
-	clc
-	ret
-9:	stc
 	ret
 CopyOnly:
 	.byte	0
-
-# XMS: L = SwapSize rounded up to even bytes move per direction; bit 14 of
-# KernelFlags tells which half holds the image that is out of memory.
-XmsExchange:
-	movl	KD(SwapSize), %edx
-	incl	%edx				# offset of half B
-	testw	$KF_XMS_HALF_B, KD(KernelFlags)
-	jnz	1f
-	call	XmsToStore			# memory -> B
-	jc	2f
-	xorl	%edx, %edx
-	call	XmsFromStore			# A -> memory
-	jc	2f
-	orw	$KF_XMS_HALF_B, KD(KernelFlags)
-	ret
-1:	pushl	%edx
-	xorl	%edx, %edx
-	call	XmsToStore			# memory -> A
-	popl	%edx
-	jc	2f
-	call	XmsFromStore			# B -> memory
-	jc	2f
-	andw	$~KF_XMS_HALF_B, KD(KernelFlags)
-2:	ret
 
 # EDX = offset in the XMS block. CF on failure.
 XmsToStore:
@@ -142,40 +148,69 @@ XmsFromStore:
 	cmc
 	ret
 
-# Disk: the memory goes to SwapTempName, SwapFileName comes in, and the temp
-# file takes the image file's name.
+# Disk: the memory goes into a new file under the name that does not hold
+# the image, the image comes in and its file is deleted; then the other name
+# holds the image (KF_IMAGE_B flips). Nothing is renamed, so a file that
+# cannot be deleted is only truncated by the exchange after next.
 DiskExchange:
-	movw	$0, KS(SwapError)
-	movw	$KD(SwapTempName), %dx
+	call	ImageNames
+	pushw	%dx
+	pushw	%di
+	movw	%di, %dx
 	call	DiskCreate
-	jc	1f
+	jc	8f
 	movw	$0x4000, %si
-	call	DiskChunks
-	jc	1f
+	call	DiskChunks			# memory -> the new file
+	jc	7f
+	movw	%sp, %bp
+	movw	2(%bp), %dx
 	movw	$0x3D00, %ax
-	movw	$KD(SwapFileName), %dx
 	int	$0x21
-	jc	1f
+	jc	7f
 	movw	%ax, KD(SwapFileHandle)
+	movw	%ax, %bx
+	movw	$0x4202, %ax			# the image must cover the region
+	xorw	%cx, %cx
+	xorw	%dx, %dx
+	int	$0x21
+	jc	6f
+	pushw	%dx
+	pushw	%ax
+	popl	%eax
+	cmpl	KD(SwapSize), %eax
+	jb	6f
+	movw	$0x4200, %ax
+	xorw	%dx, %dx
+	int	$0x21
+	jc	6f
 	movw	$0x3F00, %si
-	call	DiskChunks
-	jc	1f
-	movw	$KD(SwapFileName), %dx
+	call	DiskChunks			# the image -> memory
+	movw	$5, KS(SwapError)
+	jc	FatalSwapError
+	movw	$0, KS(SwapError)
+	popw	%dx
+	popw	%dx
 	call	DiskDelete
-	movw	$KD(SwapTempName), %dx
-	call	ClearAttributes
-	movb	$0x56, %ah
-	pushw	%cs
-	popw	%es
-	movw	$KD(SwapFileName), %di
-	int	$0x21
-	movw	$0x4301, %ax
-	movw	KD(SwapFileAttr), %cx
-	movw	$KD(SwapFileName), %dx
-	int	$0x21
+	xorw	$KF_IMAGE_B, KD(KernelFlags)
 	ret
-1:	movw	$5, KS(SwapError)
-	jmp	FatalSwapError
+6:	movb	$0x3E, %ah
+	int	$0x21
+7:	movw	%sp, %bp
+	movw	(%bp), %dx
+	call	DiskDelete
+8:	addw	$4, %sp
+	movw	$5, KS(SwapError)
+	stc
+	ret
+
+# DX = the name that holds the image out of memory, DI = the other one.
+ImageNames:
+	movw	$KD(SwapFileName), %dx
+	movw	$KD(SwapTempName), %di
+	testw	$KF_IMAGE_B, KD(KernelFlags)
+	jz	1f
+	xchgw	%dx, %di
+1:	ret
 
 # DX = name: create it with SwapFileAttr, handle into SwapFileHandle; CF.
 DiskCreate:
@@ -329,15 +364,9 @@ RestoreMessageRow:
 # the cursor there without the BIOS; the BIOS cursor calls around the
 # message set the controller from the BIOS variable instead.
 SaveCrtcCursor:
-	pushw	%es
 	pushw	%ax
 	pushw	%dx
-	movw	$BDA_SEG, %ax
-	movw	%ax, %es
-	movw	%es:BDA_CrtcPort, %dx
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
+	call	CrtcCursorHigh
 	inb	%dx, %al
 	movb	%al, %ah
 	decw	%dx
@@ -348,19 +377,12 @@ SaveCrtcCursor:
 	movw	%ax, KS(LineCrtc)
 	popw	%dx
 	popw	%ax
-	popw	%es
 	ret
 
 RestoreCrtcCursor:
-	pushw	%es
 	pushw	%ax
 	pushw	%dx
-	movw	$BDA_SEG, %ax
-	movw	%ax, %es
-	movw	%es:BDA_CrtcPort, %dx
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
+	call	CrtcCursorHigh
 	movb	KS(LineCrtc) + 1, %al
 	outb	%al, %dx
 	decw	%dx
@@ -371,7 +393,29 @@ RestoreCrtcCursor:
 	outb	%al, %dx
 	popw	%dx
 	popw	%ax
+	ret
+
+# DX = the CRT controller's data port, with register 0Eh (cursor location,
+# high byte) selected. Clobbers AL.
+CrtcCursorHigh:
+	pushw	%es
+	movw	$BDA_SEG, %dx
+	movw	%dx, %es
+	movw	%es:BDA_CrtcPort, %dx
 	popw	%es
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	ret
+
+# Exchanges CX (not 0) words between DS:SI and ES:DI.
+ExchangeWords:
+	movw	%es:(%di), %ax
+	xchgw	%ax, (%si)
+	stosw
+	incw	%si
+	incw	%si
+	loop	ExchangeWords
 	ret
 
 # ZF when the kept video mode is a text mode (0-3 or 7). Sets BH = page.

@@ -7,8 +7,8 @@
 
 	.text
 
-# uint8_t KernelInitialSave(): copies the region into the chosen store; 1 on
-# success. Always takes the vector snapshot.
+# uint8_t KernelInitialSave(): takes the vector snapshot, which lies in the
+# region, then copies the region into the chosen store; 1 on success.
 	.globl	KernelInitialSave
 KernelInitialSave:
 	pushl	%ebx
@@ -17,6 +17,7 @@ KernelInitialSave:
 	pushl	%ebp
 	pushw	%ds
 	pushw	%es
+	call	TakeVectorSnapshot
 	pushw	%cs
 	popw	%ds
 	cmpb	$0, KD(EmsChosen)
@@ -42,9 +43,6 @@ KernelInitialSave:
 	popw	%ds
 	setnc	%al
 	orb	%al, KD(SwapActive)
-	pushw	%ax
-	call	TakeVectorSnapshot
-	popw	%ax
 	movzbl	%al, %eax
 	popw	%es
 	popw	%ds
@@ -72,7 +70,7 @@ TakeVectorSnapshot:
 	cld
 	pushw	%cs
 	popw	%es
-	movw	$KD(VectorSnapshot), %di
+	movw	$VectorSnapshot, %di
 	xorw	%si, %si
 	movw	%si, %ds
 	movw	$512, %cx
@@ -80,6 +78,145 @@ TakeVectorSnapshot:
 	rep	movsw
 	sti
 	ret
+
+	.bss
+	.globl	VectorSnapshot
+VectorSnapshot:
+	.space	1024
+	.text
+
+# The part of a pop-up that runs only while the image is in memory, called
+# by RunPopup with DS = CS on the slot's stack. PopupEnter: the interrupted
+# INT 21h vector kept, Ctrl-Break checking off, the program's own vectors
+# back, INT 21h through the DOS-call filter, the program's DTA.
+	.globl	PopupEnter, PopupLeave, ProgramVectorNumbers, ProgramVectors
+#define PROGRAM_VECTORS 13
+PopupEnter:
+	movw	$0x3521, %ax
+	int	$0x21
+	movw	%bx, PopupDosVector
+	movw	%es, PopupDosVector + 2
+	movw	$0x3300, %ax
+	int	$0x21
+	movb	%dl, KS(IntBreak)
+	movw	$0x3301, %ax
+	xorb	%dl, %dl
+	int	$0x21
+	movw	$ProgramVectorNumbers, %si
+	movw	$ProgramVectors, %di
+	movw	$PROGRAM_VECTORS, %cx
+	call	SetVectorList
+	movw	$0x253F, %ax
+	pushw	%ds
+	ldsw	KD(OverlayVector), %dx
+	int	$0x21
+	popw	%ds
+	movw	$0x2521, %ax
+	movw	$DosCallFilter, %dx
+	int	$0x21
+	movb	$0x2F, %ah
+	int	$0x21
+	movw	%bx, KS(IntDTA)
+	movw	%es, KS(IntDTA) + 2
+	movb	$0x1A, %ah
+	pushw	%ds
+	ldsw	KS(ProgramDTA), %dx
+	int	$0x21
+	popw	%ds
+	ret
+
+# Both run only while the image is in memory: after the exchange that
+# brings it in, before the one that takes it out.
+	.globl	ExchangeVectorTable, MaskLaterDevices
+ExchangeVectorTable:
+	pushw	%ds
+	cld
+	cli
+	xorw	%si, %si
+	movw	%si, %ds
+	pushw	%cs
+	popw	%es
+	movw	$VectorSnapshot, %di
+	movw	$512, %cx
+	call	ExchangeWords
+	sti
+	popw	%ds
+	ret
+
+# With both tables in place: the devices whose vectors differ from the ones
+# the image was saved with belong to drivers loaded after this program, and
+# their interrupts stay masked while the pop-up runs.
+MaskLaterDevices:
+	pushw	%es
+	xorw	%bx, %bx
+	movw	%bx, %es
+1:	movl	%es:(%bx), %eax
+	cmpl	VectorSnapshot(%bx), %eax
+	je	2f
+	movw	%bx, %ax
+	shrw	$2, %ax
+	call	MaskIrq
+2:	addw	$4, %bx
+	cmpw	$1024, %bx
+	jb	1b
+	popw	%es
+	ret
+
+# Puts the interrupted INT 21h vector back.
+PopupLeave:
+	movw	$0x2521, %ax
+	pushw	%ds
+	ldsw	PopupDosVector, %dx
+	int	$0x21
+	popw	%ds
+	ret
+
+# DS = CS, SI = list of CX vector numbers, DI = as many far pointers:
+# installs them.
+SetVectorList:
+	lodsb
+	movb	$0x25, %ah
+	pushw	%ds
+	ldsw	(%di), %dx
+	int	$0x21
+	popw	%ds
+	addw	$4, %di
+	loop	SetVectorList
+	ret
+
+# The program's own vectors that every pop-up puts back, as they were at
+# start-up (kernel_init.cpp).
+ProgramVectorNumbers:
+	.byte	0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E
+	.byte	0x02, 0x75
+
+# INT 21h while a slot procedure runs: critical errors become failures.
+DosCallFilter:
+	movb	$0, %cs:KS(CritErrCode)
+	pushfw
+	lcallw	*%cs:PopupDosVector
+	pushw	%bp
+	movw	%sp, %bp
+	jc	2f
+	cmpb	$0, %cs:KS(CritErrCode)
+	jne	1f
+	andb	$0xFE, 6(%bp)
+	popw	%bp
+	iretw
+2:	cmpb	$0, %cs:KS(CritErrCode)
+	je	3f
+1:	movzbw	%cs:KS(CritErrCode), %ax
+	movb	$0, %cs:KS(CritErrCode)
+3:	orb	$1, 6(%bp)
+	popw	%bp
+	iretw
+
+	.bss
+ProgramVectors:
+	.space	4 * PROGRAM_VECTORS
+PopupDosVector:
+	.space	4
+	.text
 
 # void KernelAbandonPopup(): leaves a running slot procedure for good and
 # continues the kernel at its resume point.

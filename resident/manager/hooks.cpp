@@ -33,8 +33,17 @@ void RestoreAllVectors() {
 void PatchVectorCopy() {
   for (int n = 15; n >= 1; --n) {
     const VectorHookEntry& e = Kd.VectorHook[n - 1];
-    if (e.Active) Kd.VectorSnapshot[e.Vector] = e.Previous;
+    if (e.Active) VectorSnapshot[e.Vector] = e.Previous;
   }
+}
+
+// The interrupted program's vector while the image is swapped in: the
+// snapshot, except where the kernel has led a vector away from the region
+// being exchanged for the time of the pop-up.
+static FarPtr InterruptedVector(uint8_t vector) {
+  for (int i = 0; i < Ks.RegionVectorCount && i < kRegionVectorsMax; ++i)
+    if (Ks.RegionVectors[i].Vector == vector) return FromFarP(Ks.RegionVectors[i].Handler);
+  return FromFarP(VectorSnapshot[vector]);
 }
 
 bool VectorsIntact() {
@@ -43,10 +52,10 @@ bool VectorsIntact() {
   for (int n = 15; n >= 1; --n) {
     const VectorHookEntry& e = Kd.VectorHook[n - 1];
     if (!e.Active) continue;
-    FarPtr current = Kd.SwapActive == 1 ? FromFarP(Kd.VectorSnapshot[e.Vector])
+    FarPtr current = Kd.SwapActive == 1 ? InterruptedVector(e.Vector)
                                         : Sys().GetVector(e.Vector);
     bool wasSeen = seen[e.Vector >> 3] & (1 << (e.Vector & 7));
-    if (e.Vector != 0x05 && current != FromFarP(e.Handler) && !wasSeen) return false;
+    if (current != FromFarP(e.Handler) && !wasSeen) return false;
     seen[e.Vector >> 3] |= uint8_t(1 << (e.Vector & 7));
   }
   return true;
@@ -55,8 +64,12 @@ bool VectorsIntact() {
 // A foreign resident program of one kind announces itself with "SKBI" just
 // before its timer handler; its wait for its own hot key is turned into a
 // plain jump so that it does not hold back other programs' timer work.
-static void AdjustForeignTimer() {
+// Only a run that goes resident does this (StayResident).
+void AdjustForeignTimer() {
+  // The handler the kernel's own timer handler calls on, once it is hooked.
   FarPtr h = Sys().GetVector(0x08);
+  for (const VectorHookEntry& e : Kd.VectorHook)
+    if (e.Active && e.Vector == 0x08) h = FromFarP(e.Previous);
   uint8_t before[5];
   Sys().ReadFar(before, MakeFar(FarSeg(h), uint16_t(FarOff(h) - 5)), 5);
   if (!(before[1] == 'S' && before[2] == 'K' && before[3] == 'B' &&
@@ -87,7 +100,6 @@ static void AdjustForeignTimer() {
 
 void InstallHooks() {
   if (Manager.HooksInstalled) return;
-  AdjustForeignTimer();
   bool all = (Kd.DosVersion >> 8) >= 10;
   for (int i = 0; i < kHookCount; ++i) {
     const KernelHook& h = kKernelHooks[i];
@@ -120,5 +132,13 @@ bool ReleaseResident() {
 }
 
 void RemovalProcedure() { Kd.RemovalResult = ReleaseResident() ? 1 : 0; }
+
+void SetPopupCleanup(PopupProcedure procedure) { Manager.PopupCleanup = procedure; }
+
+void LeavePopupUnreleased() {
+  if (Manager.PopupCleanup) Manager.PopupCleanup();
+  // Handles 0 to 4 are the copy's standard ones.
+  for (uint16_t h = 5; h < 20; ++h) Sys().CloseHandle(h);
+}
 
 }  // namespace zem

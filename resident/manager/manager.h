@@ -65,5 +65,9 @@ bool VectorsIntact();
 bool ReleaseResident();
 // The removal slot's procedure: RemovalResult := 1 when released, else 0.
 void RemovalProcedure();
+// A program end inside a pop-up whose copy cannot be released leaves the
+// pop-up for good: procedure (nullptr: none) then puts back the screen and
+// cursor the pop-up took over; the files the pop-up left open are closed.
+void SetPopupCleanup(PopupProcedure procedure);
 
 }  // namespace zem

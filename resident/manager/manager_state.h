@@ -14,6 +14,7 @@ struct ManagerState {
   bool SwapRequested;
   bool OverlayVectorSaved;
   PopupProcedure SlotProcedures[8];
+  PopupProcedure PopupCleanup;
 };
 extern ManagerState Manager;
 
@@ -43,6 +44,10 @@ bool XmsFits(uint16_t paragraphs);
 StoreKind ChooseSwapStore(FarPtr endAddress, StrRef file1, StrRef file2);
 
 void InstallHooks();
+void AdjustForeignTimer();
+// ManagerExit's part when the copy cannot be released inside a pop-up: the
+// front end's clean-up, the pop-up's files closed.
+void LeavePopupUnreleased();
 extern "C" void ManagerRunSlot();
 // Platform parts (resident.cpp): "TSR-Manager kann nicht installiert werden"
 // and exit code 1; a far call of a parameterless far procedure.

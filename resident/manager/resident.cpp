@@ -59,6 +59,23 @@ uint16_t BlockParagraphs() {
   return uint16_t(PeekW(PspSegment(), PSP_MemoryTop) - PspSegment());
 }
 
+// Only when going resident: a reset would also reset the mouse state of the
+// shell that started this run. The software reset (21h) leaves the
+// hardware alone; a driver that does not know it gets the full one.
+static void ProbeMouse() {
+  if (GetVector(0x33) == 0) return;
+  static const uint16_t kResets[2] = {0x21, 0x00};
+  for (uint16_t function : kResets) {
+    Regs r = NewRegs();
+    r.eax = function;
+    Intr(0x33, r);
+    if (r.ax() == 0xFFFF) {
+      Kd.KernelFlags |= KF_MOUSE;
+      return;
+    }
+  }
+}
+
 static void MarkBusyComPorts() {
   for (int n = 0; n < 4; ++n) {
     uint16_t base = PeekW(BDA_SEG, uint16_t(BDA_ComBase + 2 * n));
@@ -75,12 +92,14 @@ void StayResident(uint16_t paragraphs, uint8_t exitCode, StrRef file1,
   uint8_t enabled = Kd.HotKeysEnabled;
   Kd.HotKeysEnabled = 0;
   FarPtr end = MakeFar(uint16_t(PspSegment() + paragraphs), 0);
+  AdjustForeignTimer();
   if (Manager.ForeignTimerPending || ProgramParagraphs() > paragraphs ||
       BlockParagraphs() < paragraphs) {
     Kd.HotKeysEnabled = enabled;
     return;
   }
   Kd.ProgramParas = paragraphs;
+  ProbeMouse();
   SetHeapEnd(FarSeg(end));
   Manager.ResidentMode = true;
   for (int i = 0; i < 17; ++i) SetVector(kRuntimeVectors[i], g_startVectors[i]);
@@ -117,6 +136,13 @@ void StayResident(uint16_t paragraphs, uint8_t exitCode, StrRef file1,
     }
   }
   Kd.HotKeysEnabled = enabled;
+  // The environment block is not needed any more: it goes before the copy
+  // stays, as with classic resident programs.
+  uint16_t env = PeekW(PspSegment(), PSP_Environment);
+  if (env != 0) {
+    DosFree(env);
+    PokeW(PspSegment(), PSP_Environment, 0);
+  }
   if (Manager.SwapRequested)
     g_goResident(exitCode);
   else
@@ -134,6 +160,7 @@ static void ManagerExit() {
     if (!ReleaseResident()) {
       g_previousExit = ExitProc;
       ExitProc = &ManagerExit;
+      LeavePopupUnreleased();
     }
     KernelAbandonPopup();
   }

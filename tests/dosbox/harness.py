@@ -60,6 +60,25 @@ def host_path(name):
     return os.path.join(BUILD_DIR, "host", name)
 
 
+def converted_dictionary():
+    """The converted trans-de-en list (build/tools/dictconv) as bytes, or
+    None without it. Converted once per build into the harness folder; the
+    workers run at once, so each writes its own temporary file."""
+    raw = "/usr/share/trans/de-en"
+    conv = os.path.join(BUILD_DIR, "tools", "dictconv")
+    if not (os.path.isfile(raw) and os.path.isfile(conv)):
+        return None
+    out = os.path.join(BUILD_DIR, "dosbox-harness", "TRANS.DIC")
+    if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(conv):
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        tmp = "%s.%d.tmp" % (out, os.getpid())
+        subprocess.run([conv, raw, tmp], check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL)
+        os.replace(tmp, out)
+    with open(out, "rb") as f:
+        return f.read()
+
+
 def require_programs(testcase, *names):
     """Fail the running test unless every build/dos/NAME exists: a program
     the build should have made and did not is a fault, not a reason to skip."""

@@ -110,13 +110,7 @@ class ReadDict(H.DosBoxTestCase):
         self.check_large(generated_dictionary(3 * 1024 * 1024 + 777))
 
     def test_trans_de_en_matches_host(self):
-        raw = "/usr/share/trans/de-en"
-        conv = os.path.join(H.BUILD_DIR, "tools", "dictconv")
-        if not (os.path.isfile(raw) and os.path.isfile(conv)):
-            self.skipTest("needs %s and %s" % (raw, conv))
-        out = os.path.join(H.BUILD_DIR, "dosbox-harness", "TRANS.DIC")
-        if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(conv):
-            subprocess.run([conv, raw, out + ".tmp"], check=True, stdin=subprocess.DEVNULL)
-            os.replace(out + ".tmp", out)
-        with open(out, "rb") as f:
-            self.check_large(f.read(), "TRANS.DIC")
+        data = H.converted_dictionary()
+        if data is None:
+            self.skipTest("needs trans-de-en and build/tools/dictconv")
+        self.check_large(data, "TRANS.DIC")

@@ -26,6 +26,31 @@ class ResidentCase(H.DosBoxTestCase):
     def setUp(self):
         H.require_programs(self, *self.PROGRAMS)
 
+    def session(self, *programs, **kw):
+        """A session with the programs on drive C:."""
+        H.require_programs(self, *programs)
+        box = self.box(**kw)
+        for p in programs:
+            box.copy_program(p)
+        return box
+
+    def refused(self, box):
+        """ALT+TAB changes nothing on the screen."""
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        time.sleep(1.5)
+        self.assertEqual(box.screen_raw(), screen, "the screen after a refused pop-up")
+
+    def assertUntouched(self, box, sync, keys=("Escape",)):
+        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA and
+        Ctrl-Break setting unchanged."""
+        box.keys(*keys)
+        box.wait_sync(sync)
+        r = report(box)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
+                         ("ok",) * 5)
+        return r
+
     def popup(self, box, count, screen=None, cursor=None):
         """ALT+TAB: the pop-up marks row 1; a key closes it and the screen
         and cursor are as before."""
@@ -56,9 +81,8 @@ class PopupAndRestore(ResidentCase):
     store."""
 
     def check_store(self, ems, program, store):
-        box = self.box(conf={"dos": {"ems": "true" if ems else "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS,
+                           conf={"dos": {"ems": "true" if ems else "false"}})
         box.copy_program(program, "TSRTEST.COM")
         box.start(["TSRTEST /M > M0.TXT", "TSRWAIT K", box.sync("base"), "TSRTEST",
                    "TSRTEST /S > S.TXT", "TSRTEST /M > M1.TXT",
@@ -139,13 +163,13 @@ class PopupAndRestore(ResidentCase):
 class Removal(ResidentCase):
 
     def test_removal_refused_and_allowed(self):
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
-        box.start([box.sync("pre"), "TSRTEST", "TSRHOOK 09",
+        box = self.session(*self.PROGRAMS)
+        # TSRHOOK hooks from upper memory: a program loaded after the copy into the
+        # memory it swaps keeps it from popping up at all.
+        box.start([box.sync("pre"), "TSRTEST", "TSRHOOK /H 09",
                    "TSRTEST /U > U1.TXT", "TSRWAIT K", box.sync("wait"),
                    "TSRHOOK /U 09", "TSRTEST /U > U2.TXT", box.sync("removed"),
-                   "TSRTEST", "TSRHOOK 05", "TSRTEST /U > U3.TXT", box.sync("int05")])
+                   "TSRTEST", "TSRHOOK /H 05", "TSRTEST /U > U3.TXT", box.sync("int05")])
         box.wait_sync("pre")
         free_before = free_paragraphs(box)
         box.release()
@@ -153,23 +177,17 @@ class Removal(ResidentCase):
         self.wait_ready(box)
         self.assertEqual(box.read_file("U1.TXT"), b"refused\r\n")
         self.popup(box, 1)
-        box.keys("Escape")
-        box.wait_sync("wait")
-        r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertUntouched(box, "wait")
         # Once the later program is gone, removal frees everything.
         box.wait_sync("removed")
         self.assertEqual(box.read_file("U2.TXT"), b"removed\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
-        # A later hook on INT 05h alone does not stand in the way.
+        # A later hook on INT 05h stands in the way like any other.
         box.wait_sync("int05")
-        self.assertEqual(box.read_file("U3.TXT"), b"removed\r\n")
+        self.assertEqual(box.read_file("U3.TXT"), b"refused\r\n")
 
     def test_second_copy_is_found_by_name_through_the_chain(self):
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         box.start([box.sync("pre"), "TSRTEST COPYA", "TSRTEST COPYB",
                    "TSRTEST /F COPYA > F1.TXT", "TSRTEST /F COPYB > F2.TXT",
                    "TSRTEST /F COPYC > F3.TXT", "TSRTEST COPYA > AGAIN.TXT",
@@ -192,9 +210,7 @@ class Removal(ResidentCase):
         self.assertEqual(free_paragraphs(box), free_before)
 
     def test_program_end_inside_the_popup_removes_the_copy(self):
-        box = self.box()
-        for p in self.PROGRAMS:
-            box.copy_program(p)
+        box = self.session(*self.PROGRAMS)
         box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
                    "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
         box.wait_sync("pre")
@@ -212,10 +228,28 @@ class Removal(ResidentCase):
         self.assertEqual(r["keys"], "0F09 011B")
         self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
         # The copy's hooks are gone from the vector table it gave back.
-        self.assertEqual(r["vectors"], "0005 0008 0009 0013 0016 0025 0026 0028")
+        self.assertEqual(r["vectors"], "0005 0008 0009 0010 0013 0016 0025 0026 0028")
         box.wait_sync("end")
         self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
+
+    def test_program_end_inside_a_popup_that_cannot_be_released(self):
+        # A later program holds INT 09h: the copy stays, the pop-up is left
+        # with the interrupted program's screen and cursor back and without
+        # the file it had open, again and again.
+        box = self.session(*self.PROGRAMS)
+        box.start(["TSRTEST", "TSRHOOK /H 09", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        screen, cursor = box.screen_raw(), box.cursor()
+        for n in range(1, 4):
+            box.keys("alt+Tab")
+            box.wait_text("TSRPOP %d H5" % n, row=1, col=1, timeout=10)
+            box.keys("q")
+            box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+            self.assertEqual(repr(box.cursor()), repr(cursor))
+            time.sleep(0.5)
+        r = self.assertUntouched(box, "wait", ("Tab", "Escape"))
+        self.assertEqual(r["keys"], "0F09 011B")
 
 
 class Chaining(ResidentCase):
@@ -257,34 +291,207 @@ class TickInKeyboardInterrupt(ResidentCase):
 class DiskStore(ResidentCase):
 
     def test_deleted_image_file_makes_the_hot_key_only_ring(self):
-        box = self.box(conf={"dos": {"ems": "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
-        box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
+        # The copy's standard output goes to LOG.TXT: the refusal tone must
+        # not be written there. Removal then works without the image.
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
+        box.start([box.sync("pre"), "TSRTEST > LOG.TXT", "TSRWAIT K", box.sync("wait"),
+                   "TSRTEST /U > U.TXT", box.sync("u")])
+        box.wait_sync("pre")
+        free_before, ivt_before = free_paragraphs(box), box.ivt()
+        box.release()
         self.wait_ready(box)
         self.popup(box, 1)
-        screen = box.screen_raw()
         os.remove(box.path(IMAGE))
-        box.keys("alt+Tab")
-        time.sleep(1.5)
-        self.assertEqual(box.screen_raw(), screen)
-        box.keys("Tab", "Escape")
-        box.wait_sync("wait")
-        r = report(box)
+        self.refused(box)
+        r = self.assertUntouched(box, "wait", ("Tab", "Escape"))
         self.assertEqual(r["keys"], "0F09 011B")
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertEqual(box.read_file("LOG.TXT"), b"")
+        box.wait_sync("u")
+        self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+        self.assertEqual(box.ivt(), ivt_before)
+        self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, False))
 
-    def test_failed_exchange_stops_with_the_fatal_message(self):
-        # A directory in the way of the exchange file: the first write of
-        # the exchange fails after the swap-file check has passed.
-        box = self.box(conf={"dos": {"ems": "false"}})
-        for p in self.PROGRAMS:
-            box.copy_program(p)
-        box.start(["TSRTEST", "TSRWAIT K"])
+    def test_exchange_failing_before_memory_is_overwritten_is_refused(self):
+        # A directory in the way of the exchange file, then an image file cut
+        # short: the pop-up is refused and the interrupted program goes on
+        # untouched; once the way is free the pop-up works, and a copy whose
+        # image is short can still be removed.
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
+        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
+                   "TSRWAIT K", box.sync("short"), "TSRTEST /U > U.TXT", box.sync("u")])
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
         self.wait_ready(box)
         os.mkdir(box.path(TEMP))
+        self.refused(box)
+        os.rmdir(box.path(TEMP))
+        self.popup(box, 1)
+        self.assertUntouched(box, "wait")
+
+        box.release()
+        self.wait_ready(box)
+        with open(box.path(IMAGE), "r+b") as f:
+            f.truncate(os.path.getsize(box.path(IMAGE)) - 1)
+        self.refused(box)
+        self.assertFalse(box.exists(TEMP))
+        self.assertUntouched(box, "short")
+        box.wait_sync("u")
+        self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
+
+    def test_the_image_moves_between_the_two_names_without_renames(self):
+        # While a pop-up runs, the interrupted program's memory is in the
+        # exchange file and the image file is gone; afterwards the other way
+        # round.
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
+        box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        for n in range(1, 3):
+            box.keys("alt+Tab")
+            box.wait_text("TSRPOP %d" % n, row=1, col=1, timeout=10)
+            self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, True))
+            box.keys("x")
+            box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen")
+            self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (True, False))
+        box.keys("Escape")
+        box.wait_sync("wait")
+
+
+class GraphicsScreen(ResidentCase):
+
+    def test_no_exchange_over_a_graphics_screen(self):
+        # ALT+TAB over mode 13h runs no pop-up: the next one, at the prompt,
+        # is the first.
+        box = self.session("TSRTEST.COM", "GFX13.COM", conf={"dos": {"ems": "false"}})
+        box.start(["TSRTEST", "GFX13", box.sync("gfx")])
+        box.wait_until(lambda: box.read_mem(0x449, 1) == b"\x13", what="mode 13h")
+        time.sleep(0.2)
         box.keys("alt+Tab")
-        box.wait_text("Fatal error swapping between file and memory. "
-                      "Restart with <Ctrl>,<Alt><Del>.", row=25, col=3, timeout=10)
-        self.assertIsNone(box.screen().find("TSRPOP"))
+        time.sleep(1.0)
+        self.assertFalse(box.exists(TEMP))
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("gfx"), 0)
+        report_ = dict(l.split(" ", 1) for l in
+                       box.read_file("GFX13.OUT").decode().split("\r\n") if l)
+        self.assertEqual(report_["pixels"], "ok")
+        box.release()
+        box.wait_text("C:\\>")
+        time.sleep(0.3)
+        self.popup(box, 1)
+
+
+class WhenAPopupMayStart(ResidentCase):
+
+    def test_popup_waits_for_the_end_of_a_hardware_interrupt(self):
+        # TICKSPIN's own INT 08h handler calls INT 16h before chaining on,
+        # and the program itself calls neither DOS nor INT 16h: a pop-up
+        # started from that call would run inside IRQ 0 before its
+        # end-of-interrupt, with the timer and the keyboard dead.
+        box = self.session("TSRTEST.COM", "TICKSPIN.COM")
+        box.start(["TSRTEST", "TICKSPIN", box.sync("end")])
+        self.wait_ready(box)
+        screen, cursor = box.screen_raw(), box.cursor()
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        ticks = box.read_word(0x46C)
+        time.sleep(0.5)
+        self.assertNotEqual(box.read_word(0x46C), ticks, "the timer stands still")
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+        self.assertEqual(repr(box.cursor()), repr(cursor))
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("end"), 0)
+
+    def dos_flag(self, flag, version):
+        box = self.session("TSRTEST.COM", "DOSFLAG.COM")
+        box.start(["VER SET " + version, "TSRTEST", "DOSFLAG " + flag, box.sync("end")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        time.sleep(3)
+        self.assertEqual(box.screen_raw(), screen, "a pop-up while DOS is busy")
+        return box
+
+    def test_no_popup_while_dos_handles_a_critical_error(self):
+        for version in ("6 22", "7 10", "3 30"):
+            with self.subTest(version=version):
+                box = self.dos_flag("C", version)
+                box.keys("x")
+                self.wait_ready(box, 1)
+                self.popup(box, 1)
+                box.keys("Escape")
+                self.assertEqual(box.wait_sync("end"), 0)
+                box.stop()
+
+    def test_request_ages_while_dos_is_busy(self):
+        # The hot key was pressed more than its 36 ticks before DOS became
+        # free: it is gone, and only a new one pops up.
+        box = self.dos_flag("I", "5 0")
+        box.keys("x")
+        self.wait_ready(box, 1)
+        screen = box.screen_raw()
+        time.sleep(1)
+        self.assertEqual(box.screen_raw(), screen, "a pop-up of an expired request")
+        self.popup(box, 1)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("end"), 0)
+
+    def test_no_popup_over_a_program_loaded_after_the_copy(self):
+        # TSRHOOK stays resident in the memory the copy would swap out: it
+        # must not be swapped out while DOS or the BIOS may call it. Once it
+        # is gone, the pop-up works.
+        box = self.session(*self.PROGRAMS)
+        box.start(["TSRTEST", "TSRHOOK 1C", "TSRWAIT K", box.sync("refused"),
+                   "TSRHOOK /U 1C", "TSRWAIT K", box.sync("allowed")])
+        self.wait_ready(box)
+        self.refused(box)
+        self.assertUntouched(box, "refused")
+        box.release()
+        self.wait_ready(box)
+        self.popup(box, 1)
+        box.keys("Escape")
+        box.wait_sync("allowed")
+
+
+class DeviceInterrupts(ResidentCase):
+
+    def test_interrupts_of_a_device_driver_loaded_later_are_masked_during_the_popup(self):
+        # IRQHOOK's handler of IRQ 3 lies in the memory the pop-up swaps
+        # out; its interrupt is masked while the pop-up runs and unmasked
+        # again afterwards.
+        box = self.session("TSRTEST.COM", "IRQHOOK.COM")
+        box.start(["TSRTEST", "IRQHOOK", box.sync("end")])
+        self.wait_ready(box)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        s, _ = box.wait_text("TSRPOP 1 ", row=1, col=1, timeout=10)
+        mask = int(s.text(1, 1, 20).split("M")[1][:2], 16)
+        self.assertTrue(mask & 0x08, "IRQ 3 open during the pop-up: %02X" % mask)
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+        box.keys("Escape")
+        box.wait_sync("end")
+        self.assertEqual(int(box.read_file("IRQHOOK.OUT").split()[1], 16) & 0x08, 0)
+
+
+class RunsThatDoNotStay(ResidentCase):
+
+    def test_a_run_that_does_not_go_resident_leaves_the_mouse_alone(self):
+        box = self.session("TSRTEST.COM", "MOUSEPOS.COM", keyboard=False)  # no X pointer
+        box.start(["MOUSEPOS S", "TSRTEST /F NONE > F.TXT", "TSRTEST /U > U.TXT",
+                   "MOUSEPOS G", box.sync("end")])
+        box.wait_sync("end")
+        self.assertEqual(box.read_file("U.TXT"), b"not installed\r\n")
+        self.assertEqual(box.read_file("MOUSEPOS.OUT"), b"pos 100 80\r\n")
+
+    def test_the_resident_copy_keeps_no_environment_block(self):
+        box = self.session("TSRTEST.COM")
+        box.start(["TSRTEST", box.sync("inst")])
+        box.wait_sync("inst")
+        chain = box.mcb_chain()
+        psp = [m for m in chain if m["name"] == "TSRTEST"][0]["seg"] + 1
+        self.assertEqual([m["name"] for m in chain if m["owner"] == psp], ["TSRTEST"])
+        self.assertEqual(box.read_word(psp * 16 + 0x2C), 0)

@@ -55,10 +55,12 @@ class ResidentFigures(H.DosBoxTestCase):
             results[ems] = (paras, statistics.median(times), min(times), max(times))
         paras = results["true"][0]
         print("\nresident block: %d paragraphs = %d bytes (PSP included)" % (paras, paras * 16))
+        layout = open(os.path.join(H.SOURCE_DIR, "resident/kernel/kernel_layout.h")).read()
+        kd_size = int(re.search(r"#define KD_SIZE (0x[0-9a-f]+)", layout).group(1), 16)
         print("  PSP 256, start-up block %d, kernel state+stack %d, KernelData %d, "
               "kernel code %d, padding %d" % (
                   sym["__kernel_start"] - 0x100, sym["Kd"] - sym["Ks"],
-                  0x737, sym["__kernel_end"] - sym["Kd"] - 0x737,
+                  kd_size, sym["__kernel_end"] - sym["Kd"] - kd_size,
                   sym["SwapRegionStart"] - sym["__kernel_end"]))
         t0 = time.perf_counter()
         for _ in range(10):

@@ -1,10 +1,8 @@
 """The search pass on DOS: the bulk skipping of lines (string instructions
 on the far reader buffer) gives the same entries and hits as reading line
 by line, and a pass over the whole dictionary counts every entry."""
-import os
 import random
 import re
-import subprocess
 
 import harness as H
 
@@ -28,17 +26,7 @@ def generated_file(rnd):
 
 def dictionary():
     """The converted trans-de-en list (build/tools/dictconv), or None."""
-    raw = "/usr/share/trans/de-en"
-    conv = os.path.join(H.BUILD_DIR, "tools", "dictconv")
-    if not (os.path.isfile(raw) and os.path.isfile(conv)):
-        return None
-    out = os.path.join(H.BUILD_DIR, "dosbox-harness", "TRANS.DIC")
-    if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(conv):
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        subprocess.run([conv, raw, out + ".tmp"], check=True, stdin=subprocess.DEVNULL)
-        os.replace(out + ".tmp", out)
-    with open(out, "rb") as f:
-        return f.read()
+    return H.converted_dictionary()
 
 
 class SearchPassOnDos(H.DosBoxTestCase):

@@ -169,8 +169,11 @@ class TsrCase(H.DosBoxTestCase):
         """The screen of before the pop-up, cell by cell, and the cursor as
         the CRT controller shows it."""
         screen, cursor = before[0], before[1]
+        # The screen comes back first, the cursor after it (the swap message
+        # on the last row moves it meanwhile): wait for both.
         try:
-            box.wait_until(lambda: box.screen_raw() == screen, 10, what)
+            box.wait_until(lambda: box.screen_raw() == screen
+                           and repr(box.cursor()) == repr(cursor), 10, what)
         except H.HarnessError:
             now = box.screen_raw()
             bad = [i // 2 for i in range(4000) if now[i] != screen[i]]
@@ -446,7 +449,7 @@ class GraphicsModeAndPrompt(TsrCase):
         box.write_file("REST.BAT", "\r\n".join([
             "@echo off", "TSRHOOK /U 09", "CLS", "ZEMTSR /U", box.sync("removed"), "exit"]) + "\r\n")
         box.start([box.sync("pre"), "ZEMTSR", "GFX13", box.sync("gfx"),
-                   "TSRHOOK 09", "CLS", "ZEMTSR /U", box.sync("refused")])
+                   "TSRHOOK /H 09", "CLS", "ZEMTSR /U", box.sync("refused")])
         box.wait_sync("pre")
         chain_before = box.mcb_chain()
         box.release()

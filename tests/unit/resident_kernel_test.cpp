@@ -29,16 +29,29 @@ TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
       // RemovalResult is read through the record's address.
       {"MR_RemovalResult", MR_RemovalResult,
        offsetof(KernelData, RemovalResult) - offsetof(KernelData, Module)},
+      {"VH_Vector", VH_Vector, offsetof(VectorHookEntry, Vector)},
+      {"VH_Previous", VH_Previous, offsetof(VectorHookEntry, Previous)},
+      {"VH_Handler", VH_Handler, offsetof(VectorHookEntry, Handler)},
+      {"VH_Active", VH_Active, offsetof(VectorHookEntry, Active)},
+      {"VH_SIZE", VH_SIZE, sizeof(VectorHookEntry)},
+      {"VectorHook entries", (KD_RequestTicks - KD_VectorHook) / VH_SIZE,
+       sizeof Kd.VectorHook / sizeof Kd.VectorHook[0]},
       {"XM_Length", XM_Length, offsetof(XmsMoveBlock, Length)},
       {"XM_SourceHandle", XM_SourceHandle, offsetof(XmsMoveBlock, SourceHandle)},
       {"XM_SourceOffset", XM_SourceOffset, offsetof(XmsMoveBlock, SourceOffset)},
       {"XM_DestHandle", XM_DestHandle, offsetof(XmsMoveBlock, DestHandle)},
       {"XM_DestOffset", XM_DestOffset, offsetof(XmsMoveBlock, DestOffset)},
       {"kernel stack size", KS_KernelStackTop - KS_KernelStack, sizeof Ks.KernelStack},
-      {"ProgramVectors", (KS_PopupDosVector - KS_ProgramVectors) / 4,
-       sizeof Ks.ProgramVectors / sizeof Ks.ProgramVectors[0]},
   };
   for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
+}
+
+TEST(KernelLayout, TheKernelStackHasRoomAndNothingOfTheKernelBelowIt) {
+  // The swap messages' video BIOS calls, the exchange's DOS, EMS and XMS
+  // calls and every hardware interrupt meanwhile run on it.
+  EXPECT_GE(sizeof Ks.KernelStack, 1024u);
+  EXPECT_EQ(offsetof(KernelState, KernelStack), 0u);
+  EXPECT_EQ(offsetof(KernelState, KernelStackTop), sizeof Ks.KernelStack);
 }
 
 TEST(KernelLayout, EveryHookHasItsOwnSlotAndBusyBit) {
@@ -90,13 +103,15 @@ TEST(KernelStartup, CriticalErrorFlagByDosVersion) {
       {0x0263, indos, 0x0301, 1, 0},
       {0x0300, indos19c, 0x019B, 1, 1},   // 3.00 with the usual InDOS offset
       {0x0300, indos, 0x0300 - 0x01AA, 1, 1},
-      {0x0301, indos, 0x0300, 0, 1},      // 3.01-3.09: the InDOS flag itself
-      {0x0309, indos, 0x0300, 0, 1},
-      {0x030A, indos, 0x02FF, 1, 1},      // 3.10-5.99: InDOS - 1
+      {0x0301, indos, 0x02FF, 1, 1},      // from 3.01 on: InDOS - 1
+      {0x0309, indos, 0x02FF, 1, 1},
+      {0x030A, indos, 0x02FF, 1, 1},
       {0x0500, indos, 0x02FF, 1, 1},
       {0x0563, indos, 0x02FF, 1, 1},
-      {0x0600, indos, 0x0300, 0, 1},      // 6.00 on: InDOS itself
-      {0x0A00, indos, 0x0300, 0, 1},
+      {0x0600, indos, 0x02FF, 1, 1},      // MS-DOS and PC DOS 6 and 7
+      {0x0716, indos, 0x02FF, 1, 1},
+      {0x070A, indos, 0x02FF, 1, 1},      // FreeDOS reports 7.10
+      {0x0A00, indos, 0x02FF, 1, 1},
   };
   for (const Case& c : cases) {
     CritErrLocation r = LocateCritErrFlag(c.version, c.inDos);
@@ -202,40 +217,68 @@ TEST_F(KernelDecisions, RequestLivesItsLifetimeOfAgeingTicks) {
 TEST_F(KernelDecisions, TryPopupClaimsOnlyAnEnabledPendingRequestWithNoServiceBusy) {
   struct Case {
     uint8_t enabled;
-    uint16_t ticks, busy;
+    uint16_t ticks, busy, inService;
     bool claimed;
   } cases[] = {
-      {1, 10, 0, true},
-      {0, 10, 0, false},
-      {1, 0, 0, false},
-      {1, 10, 0x0010, false},   // disk BIOS in progress
-      {1, 10, 0x0800, false},   // a pop-up is running
-      {1, 10, 0x0400, false},   // inside the idle handler
+      {1, 10, 0, 0, true},
+      {0, 10, 0, 0, false},
+      {1, 0, 0, 0, false},
+      {1, 10, 0x0010, 0, false},   // disk BIOS in progress
+      {1, 10, 0x0800, 0, false},   // a pop-up is running
+      {1, 10, 0x0400, 0, false},   // inside the idle handler
+      {1, 10, 0, 0x0001, false},   // inside the timer interrupt before its EOI
+      {1, 10, 0, 0x0002, false},   // inside the keyboard interrupt
+      {1, 10, 0, 0x4004, false},   // a slave interrupt (IRQ 14) and the cascade
+      {1, 10, 0, 0x1000, false},   // the slave alone (IRQ 12)
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.enabled) << " " << c.ticks << " " << c.busy);
+    SCOPED_TRACE(testing::Message() << int(c.enabled) << " " << c.ticks << " " << c.busy
+                                    << " " << c.inService);
     Kd.HotKeysEnabled = c.enabled;
     Kd.RequestTicks = c.ticks;
     Ks.BusyBits = c.busy;
-    EXPECT_EQ(KernelClaimRequest(), c.claimed);
+    EXPECT_EQ(KernelClaimRequest(c.inService), c.claimed);
     EXPECT_EQ(Kd.HotKeysEnabled, c.claimed ? 0 : c.enabled);
     EXPECT_EQ(Kd.RequestTicks, c.ticks);   // claiming does not age
+  }
+}
+
+TEST_F(KernelDecisions, CriticalErrorIsAnsweredWithAnAllowedActionNeverAbort) {
+  struct Case {
+    uint8_t failAllowed, allowed, answer;
+  } cases[] = {
+      {1, 0x38, 3},   // Fail, Retry, Ignore allowed: Fail
+      {1, 0x08, 3},
+      {1, 0x30, 0},   // no Fail: Ignore
+      {1, 0x20, 0},
+      {1, 0x10, 1},   // Retry alone
+      {1, 0x00, 3},   // nothing allowed: Fail (DOS makes it Abort)
+      {0, 0x38, 0},   // DOS 2: Ignore, whatever AH holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.failAllowed) << " " << std::hex << int(c.allowed));
+    Ks.FailAllowed = c.failAllowed;
+    EXPECT_EQ(KernelCriticalAnswer(c.allowed), c.answer);
   }
 }
 
 TEST_F(KernelDecisions, IdlePathToleratesDosAtLevelOne) {
   struct Case {
     uint8_t known, inDos, crit;
+    uint16_t inService;
     bool may;
   } cases[] = {
-      {1, 0, 0, true},  {1, 1, 0, true},  {1, 2, 0, false}, {1, 0xFF, 0, false},
-      {1, 1, 1, false}, {0, 1, 1, true},  // flag unknown: no test
-      {0, 2, 0, false},
+      {1, 0, 0, 0, true},  {1, 1, 0, 0, true},  {1, 2, 0, 0, false}, {1, 0xFF, 0, 0, false},
+      {1, 1, 1, 0, false}, {0, 1, 1, 0, true},  // flag unknown: no test
+      {0, 2, 0, 0, false},
+      {1, 1, 0, 0x0001, false},                 // called from inside IRQ 0
+      {1, 0, 0, 0x0100, false},                 // from inside IRQ 8
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.known) << " " << int(c.inDos) << " " << int(c.crit));
+    SCOPED_TRACE(testing::Message() << int(c.known) << " " << int(c.inDos) << " "
+                                    << int(c.crit) << " " << c.inService);
     Ks.CritErrKnown = c.known;
-    EXPECT_EQ(KernelIdleMayTry(c.inDos, c.crit), c.may);
+    EXPECT_EQ(KernelIdleMayTry(c.inDos, c.crit, c.inService), c.may);
   }
 }
 

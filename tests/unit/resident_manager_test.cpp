@@ -141,15 +141,16 @@ TEST_F(ManagerHooks, HookAndUnhookRecordThePreviousVector) {
   EXPECT_EQ(m.GetVector(0x09), MakeFar(0xF000, 0x09));
 }
 
-TEST_F(ManagerHooks, VectorsIntactIgnoresPrintScreenAndTestsTheHighestEntry) {
+TEST_F(ManagerHooks, VectorsIntactTestsEveryVectorAtItsHighestEntry) {
   ASSERT_TRUE(HookVector(0x05, 1, Own(0x05)));
   ASSERT_TRUE(HookVector(0x09, 3, Own(0x09)));
   ASSERT_TRUE(HookVector(0x16, 7, Own(0x16)));
   EXPECT_TRUE(VectorsIntact());
 
   m.SetVector(0x05, MakeFar(0x7000, 0));   // a later program on INT 05h only
-  EXPECT_TRUE(VectorsIntact());
-  m.SetVector(0x09, MakeFar(0x7000, 0));   // ... and on INT 09h
+  EXPECT_FALSE(VectorsIntact());
+  m.SetVector(0x05, Own(0x05));
+  m.SetVector(0x09, MakeFar(0x7000, 0));   // on INT 09h
   EXPECT_FALSE(VectorsIntact());
   m.SetVector(0x09, Own(0x09));
 
@@ -167,11 +168,17 @@ TEST_F(ManagerHooks, VectorsIntactIgnoresPrintScreenAndTestsTheHighestEntry) {
 TEST_F(ManagerHooks, SwappedOutCopyJudgesAndPatchesTheSnapshot) {
   ASSERT_TRUE(HookVector(0x09, 3, Own(0x09)));
   Kd.SwapActive = 1;
-  Kd.VectorSnapshot[0x09] = ToFarP(MakeFar(0x7000, 0));   // foreign in the snapshot
+  VectorSnapshot[0x09] = ToFarP(MakeFar(0x7000, 0));   // foreign in the snapshot
   EXPECT_FALSE(VectorsIntact());
   EXPECT_FALSE(ReleaseResident());
   EXPECT_EQ(Kd.RemovalRequested, 0);
-  Kd.VectorSnapshot[0x09] = ToFarP(Own(0x09));
+  // A foreign handler in the region being exchanged: the kernel has led the
+  // vector to its own handler for the pop-up and kept the real one.
+  VectorSnapshot[0x09] = ToFarP(Own(0x09));
+  Ks.RegionVectors[1] = RegionVector{0x09, ToFarP(MakeFar(0x7000, 0))};
+  Ks.RegionVectorCount = 2;
+  EXPECT_FALSE(VectorsIntact());
+  Ks.RegionVectorCount = 1;
   m.SetVector(0x09, MakeFar(0x7000, 0));                    // live table ignored
   Kd.ModuleLinked = 1;
   Kd.HotKeysEnabled = 1;
@@ -180,11 +187,11 @@ TEST_F(ManagerHooks, SwappedOutCopyJudgesAndPatchesTheSnapshot) {
   EXPECT_EQ(Kd.RemovalRequested, 1);
   EXPECT_EQ(Kd.HotKeysEnabled, 0);
   EXPECT_EQ(Kd.ModuleLinked, 0);
-  EXPECT_EQ(FromFarP(Kd.VectorSnapshot[0x09]), MakeFar(0xF000, 0x09));
+  EXPECT_EQ(FromFarP(VectorSnapshot[0x09]), MakeFar(0xF000, 0x09));
   EXPECT_EQ(m.GetVector(0x09), MakeFar(0x7000, 0));          // untouched
 }
 
-TEST_F(ManagerHooks, InstallHooksEightOrElevenByDosVersion) {
+TEST_F(ManagerHooks, InstallHooksNineOrElevenByDosVersion) {
   for (uint16_t version : {0x0500, 0x0A00}) {
     Kd = KernelData();
     Manager = ManagerState();
@@ -193,7 +200,8 @@ TEST_F(ManagerHooks, InstallHooksEightOrElevenByDosVersion) {
     InstallHooks();
     int active = 0;
     for (const auto& e : Kd.VectorHook) active += e.Active;
-    EXPECT_EQ(active, version == 0x0500 ? 8 : 11);
+    EXPECT_EQ(active, version == 0x0500 ? 9 : 11);   // INT 10h on every version
+    EXPECT_EQ(m.GetVector(0x10), Own(0x108));
     EXPECT_EQ(m.GetVector(0x28), Own(0x107));
     EXPECT_EQ(Kd.VectorHook[10].Vector, 0x28);   // hook number 11
     EXPECT_TRUE(Kd.KernelFlags & KF_HOOKED);
@@ -206,7 +214,10 @@ TEST_F(ManagerHooks, ForeignTimerOwnerIsAdjustedOrBlocksGoingResident) {
   const uint8_t code[] = {0x90, 'S', 'K', 'B', 'I', 0x50, 0x8C, 0xCB, 0x3B, 0xC3, 0x74, 0x05};
   std::memcpy(&m.mem[0x60000 + 0x100 - 5], code, sizeof code);
   m.SetVector(0x08, MakeFar(0x6000, 0x100));
-  InstallHooks();
+  InstallHooks();   // every run: the foreign program is left alone
+  EXPECT_FALSE(Manager.ForeignTimerPending);
+  EXPECT_EQ(m.mem[0x60000 + 0x100 + 5], 0x74);
+  AdjustForeignTimer();   // going resident
   EXPECT_FALSE(Manager.ForeignTimerPending);
   EXPECT_EQ(m.mem[0x60000 + 0x100 + 5], 0xEB);
 
@@ -219,7 +230,7 @@ TEST_F(ManagerHooks, ForeignTimerOwnerIsAdjustedOrBlocksGoingResident) {
     m.mem[0x60000 + 0x100 - 5] = before;
     m.mem[0x60000 + 0x100 + 5] = 0x75;
     m.SetVector(0x08, MakeFar(0x6000, 0x100));
-    InstallHooks();
+    AdjustForeignTimer();
     EXPECT_EQ(Manager.ForeignTimerPending, before != 0xCB);
     EXPECT_EQ(m.mem[0x60000 + 0x100 + 5], 0x75);
   }

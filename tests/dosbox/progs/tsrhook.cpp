@@ -1,6 +1,8 @@
 // TSRHOOK NN: a later resident program for the removal tests. It hooks
 // interrupt NN (hex) with a far jump to the previous handler, kept in its
 // PSP, and stays resident with the PSP only.
+// TSRHOOK /H NN: the same hook from a block of upper memory, as a program
+// loaded high would have it; the program itself ends without staying.
 // TSRHOOK /U NN: takes that hook away again and frees the program.
 #include "platform/dos/dos.h"
 
@@ -18,8 +20,9 @@ void ProgramMain() {
   FarRead(tail, MakeFar(PspSegment(), 0x80), 128);
   int i = 1;
   while (tail[i] == ' ') ++i;
-  bool remove = tail[i] == '/';
-  if (remove) {
+  bool remove = tail[i] == '/' && (tail[i + 1] | 0x20) == 'u';
+  bool high = tail[i] == '/' && (tail[i + 1] | 0x20) == 'h';
+  if (tail[i] == '/') {
     i += 2;
     while (tail[i] == ' ') ++i;
   }
@@ -39,12 +42,43 @@ void ProgramMain() {
     return;
   }
   uint16_t psp = PspSegment();
+  if (high) {
+    // Upper memory blocks linked in, high memory only, one block of the
+    // size the resident copy keeps; its own owner, so that it stays.
+    Regs r = NewRegs();
+    r.eax = 0x5803;
+    r.ebx = 1;
+    Intr(0x21, r);
+    r = NewRegs();
+    r.eax = 0x5801;
+    r.ebx = 0x40;
+    Intr(0x21, r);
+    r = NewRegs();
+    r.eax = 0x4800;
+    r.ebx = 0x10;
+    Intr(0x21, r);
+    bool ok = !r.carry();
+    psp = r.ax();
+    r = NewRegs();
+    r.eax = 0x5801;
+    Intr(0x21, r);
+    r = NewRegs();
+    r.eax = 0x5803;
+    Intr(0x21, r);
+    if (!ok || psp < 0xA000) {
+      DosWriteZ("no upper memory\r\n");
+      return;
+    }
+    PokeW(uint16_t(psp - 1), 1, psp);
+    PokeW(psp, 0x2C, 0);
+  }
   FarPtr old = GetVector(vector);
   PokeB(psp, 0x5C, 0xEA);
   PokeW(psp, 0x5D, FarOff(old));
   PokeW(psp, 0x5F, FarSeg(old));
   SetVector(vector, MakeFar(psp, 0x5C));
   DosWriteZ("hooked\r\n");
+  if (high) return;
   Regs r = NewRegs();
   r.eax = 0x3100;
   r.edx = 0x10;

@@ -36,6 +36,19 @@ void WriteNumber(uint32_t v) {
   Write(out);
 }
 
+uint16_t g_cursor;
+
+void RestoreScreen() {
+  FarWrite(MakeFar(0xB800, 0), g_screen, sizeof g_screen);
+  Regs r = NewRegs();
+  r.eax = 0x0200;
+  r.edx = g_cursor;
+  Intr(0x10, r);
+}
+
+// Row 1: "TSRPOP <count> H<handle> M<mask>": the handle of a file the
+// pop-up opens and closes again unless it ends the program (Q), and the
+// master interrupt controller's mask (hex) while the pop-up runs.
 void Popup() {
   ++g_count;
   const FarPtr screen = MakeFar(0xB800, 0);
@@ -43,8 +56,10 @@ void Popup() {
   Regs r = NewRegs();
   r.eax = 0x0300;
   Intr(0x10, r);
-  uint16_t cursor = r.dx();
-  char text[16] = "TSRPOP ";
+  g_cursor = r.dx();
+  uint16_t file = 0;
+  FileOpen("TSRTEST.COM", 0, file);
+  char text[24] = "TSRPOP ";
   int n = 7;
   char digits[6];
   int d = 0;
@@ -54,6 +69,21 @@ void Popup() {
     v /= 10;
   } while (v);
   while (d) text[n++] = digits[--d];
+  text[n++] = ' ';
+  text[n++] = 'H';
+  v = file;
+  do {
+    digits[d++] = char('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (d) text[n++] = digits[--d];
+  uint8_t mask = InB(0x21);
+  text[n++] = ' ';
+  text[n++] = 'M';
+  for (int shift = 4; shift >= 0; shift -= 4) {
+    uint8_t h = (mask >> shift) & 15;
+    text[n++] = char(h < 10 ? '0' + h : 'A' + h - 10);
+  }
   for (int i = 0; i < n; ++i) {
     uint16_t cell = uint16_t(0x4F00 | uint8_t(text[i]));
     FarWrite(MakeFar(0xB800, uint16_t(2 * i)), &cell, 2);
@@ -62,11 +92,8 @@ void Popup() {
   r.eax = 0x0000;
   Intr(0x16, r);
   if ((r.al() | 0x20) == 'q') Halt(0);
-  FarWrite(screen, g_screen, sizeof g_screen);
-  r = NewRegs();
-  r.eax = 0x0200;
-  r.edx = cursor;
-  Intr(0x10, r);
+  FileClose(file);
+  RestoreScreen();
 }
 
 // Next blank-separated word of the command tail.
@@ -179,6 +206,7 @@ void ProgramMain() {
   }
   EnablePopups();
   RegisterModule(name, RemovalProcedure);
+  SetPopupCleanup(RestoreScreen);
   StayResident(ProgramParagraphs(), 0, "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$", true);
   Write("not resident\r\n");
 }
