@@ -50,9 +50,12 @@ def prepare(build):
     os.makedirs(data, exist_ok=True)
     one = os.path.join(data, "single.zem")
     ten = os.path.join(data, "ten.zem")
+    conv = os.path.join(build, "tools", "dictconv")
+    use_trans = os.path.exists(TRANS) and os.path.exists(conv)
+    if os.path.exists(one) and use_trans and os.path.getmtime(conv) > os.path.getmtime(one):
+        os.remove(one)  # made by an older converter
     if not os.path.exists(one):
-        conv = os.path.join(build, "tools", "dictconv")
-        if os.path.exists(TRANS) and os.path.exists(conv):
+        if use_trans:
             subprocess.run([conv, TRANS, one], check=True, stderr=subprocess.DEVNULL)
         else:
             gen = os.path.join(build, "tools", "dictgen")
