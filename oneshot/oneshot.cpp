@@ -108,7 +108,9 @@ class Output {
 // (lines end at CR, LF or CR LF; a Ctrl-Z at the very end is the DOS
 // end-of-text mark). Each block's complete lines are folded at once and the
 // folded word is looked for in them, so the work per byte is one fold and
-// one substring search. Memory: the block (and the longest line).
+// one substring search. Memory: the block (and the longest line). Blocks
+// of 256 KB: the block and the kernel's copy into it stay in the level-2
+// cache, which makes larger ones slower.
 class Scanner {
  public:
   static constexpr size_t kLongestLine = 16u << 20;
