@@ -219,6 +219,23 @@ Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   }
 }
 
+Status HostFileReadFull(uint16_t handle, void* buffer, uint32_t count,
+                        uint32_t& got) {
+  got = 0;
+  uint8_t* p = static_cast<uint8_t*>(buffer);
+  while (got < count) {
+    ssize_t n = read(handle, p + got, count - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (got > 0) break;
+      return MapErrno(errno);
+    }
+    got += uint32_t(n);
+  }
+  return 0;
+}
+
 Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
                  uint16_t& written) {
   written = 0;
