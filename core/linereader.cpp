@@ -1,5 +1,10 @@
 #include "core/linereader.h"
 #include "core/readermemory.h"
+#ifndef ZEM_DOS
+#include <stdlib.h>
+
+#include "platform/posix/runtime.h"
+#endif
 
 namespace zem {
 
@@ -25,10 +30,44 @@ void AppendPiece(LineString& line, ReaderMemory b, uint16_t from, uint16_t n,
 }
 }  // namespace
 
+#ifndef ZEM_DOS
+bool ReadInRuns = true;
+
+namespace {
+const uint32_t kStoreBytes = 256 * 1024;
+}
+
+LineReader::~LineReader() { free(Store); }
+
+Status LineReader::ReadBlock(uint16_t& n) {
+  if (StoreRun == 0) return BufRead(Handle, Buffer, BufferSize, n);
+  if (StoreNext >= StoreFilled) {
+    uint32_t got = 0;
+    Status s = HostFileReadFull(Handle, Store, StoreRun, got);
+    if (s != 0) return s;
+    StoreFilled = got;
+    StoreNext = 0;
+  }
+  uint32_t left = StoreFilled - StoreNext;
+  n = uint16_t(left < BufferSize ? left : BufferSize);
+  if (n == 0) return 0;
+  Buffer = Store + StoreNext;
+  StoreNext += n;
+  return 0;
+}
+#else
+inline Status LineReader::ReadBlock(uint16_t& n) {
+  return BufRead(Handle, Buffer, BufferSize, n);
+}
+#endif
+
 Status LineReader::Open(StrRef name, uint16_t size, ReaderMemory buffer) {
   Handle = 0;
   Buffer = 0;
   Next = BufferSize = Remaining = BlockNumber = Filled = 0;
+#ifndef ZEM_DOS
+  StoreRun = StoreFilled = StoreNext = 0;
+#endif
   if (size == 0) return 12;
   char z[256];
   for (uint8_t i = 0; i < name.Len; ++i) z[i] = name.Ptr[i];
@@ -39,13 +78,19 @@ Status LineReader::Open(StrRef name, uint16_t size, ReaderMemory buffer) {
   Handle = h;
   BufferSize = size;
   Buffer = buffer;
+#ifndef ZEM_DOS
+  if (ReadInRuns) {
+    if (!Store) Store = static_cast<uint8_t*>(aligned_alloc(4096, kStoreBytes));
+    if (Store) StoreRun = kStoreBytes / size * size;
+  }
+#endif
   return 0;
 }
 
 Status LineReader::Fill() {
   if (BufferSize == 0) return -1;
   uint16_t n = 0;
-  Status s = BufRead(Handle, Buffer, BufferSize, n);
+  Status s = ReadBlock(n);
   if (s != 0) return s;
   if (n == 0) return -1;
   Filled = n;
@@ -103,6 +148,9 @@ Status LineReader::Seek(uint32_t position) {
   uint16_t offset = uint16_t(position % BufferSize);
   if (!(BlockNumber == block + 1 && Filled != 0)) {
     BlockNumber = uint16_t(block);
+#ifndef ZEM_DOS
+    StoreFilled = StoreNext = 0;  // the store no longer follows the file
+#endif
     Status s = FileSeek(Handle, block * BufferSize);
     if (s != 0) return s;
     s = Fill();

@@ -3,6 +3,13 @@
 // buffer lent by the caller. Every operation returns a status code: 0 ok,
 // -1 end of file, DOS error codes, 12 buffer size 0, 100 seek past the end,
 // 200 seek while not open.
+//
+// On the host the reader reads runs of whole blocks, about 256 KB at a
+// time, into a store of its own and hands each block out where it lies:
+// Buffer then points at the block inside the store instead of at the
+// caller's buffer. Block numbers, positions, the Ctrl-Z rule, the LF
+// dropped at a block start and every status are those of one read per
+// block; only the number of reads and copies shrinks.
 #pragma once
 #include "core/readermemory.h"
 #include "core/types.h"
@@ -34,6 +41,30 @@ class LineReader {
   // Refills the buffer from the file; used by the reading operations and
   // by scans that consume whole blocks.
   Status Fill();
+
+ private:
+  // The next block of the file, n bytes, into the buffer (on the host
+  // from the store).
+  Status ReadBlock(uint16_t& n);
+
+#ifndef ZEM_DOS
+ public:
+  ~LineReader();
+  LineReader(const LineReader&) = delete;  // the store is the instance's own
+  LineReader& operator=(const LineReader&) = delete;
+
+ private:
+  uint8_t* Store = nullptr;  // runs of blocks; taken at the first Open
+  uint32_t StoreRun = 0;     // bytes one run reads: whole blocks; 0: no store
+  uint32_t StoreFilled = 0;  // bytes the last run brought in
+  uint32_t StoreNext = 0;    // store offset of the next block to hand out
+#endif
 };
+
+#ifndef ZEM_DOS
+// Host: false makes readers opened from now on read block by block into
+// the caller's buffer (tests compare the two).
+extern bool ReadInRuns;
+#endif
 
 }  // namespace zem

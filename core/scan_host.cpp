@@ -86,7 +86,12 @@ struct LaneCount {
   // Adds a vector of compare results (0 or all ones per byte).
   void Add(typename S::V matches) {
     Lanes = S::Sub(Lanes, matches);
-    if (++Steps == 255) Flush();
+    if (++Steps >= 255) Flush();
+  }
+  void Add2(typename S::V a, typename S::V b) {
+    Lanes = S::Sub(S::Sub(Lanes, a), b);
+    Steps += 2;
+    if (Steps >= 254) Flush();
   }
   uint32_t Flush() {
     Total += S::Sum(Lanes);
@@ -107,98 +112,112 @@ uint16_t CountCRs(const uint8_t* d, uint32_t from, uint16_t to) {
   return uint16_t(total);
 }
 
+// The vector loop of both scans. A candidate is a place c with
+// d[c + p1] = w[p1] and d[c + p2] = w[p2] (p1, p2 < m); test(c) decides
+// whether it ends the scan. Two vectors a step, then one, as long as a
+// candidate's m bytes lie inside d[0..n). Returns true with c at the first
+// candidate that passed and crs the CRs before it; otherwise false with c
+// where the vectors stopped and crs the CRs before c.
+template <class S, class Test>
+inline bool FindCandidate(const uint8_t* d, uint16_t n, const uint8_t* w,
+                          uint16_t m, uint16_t p1, uint16_t p2, Test test,
+                          uint32_t& c, uint32_t& crs) {
+  typedef typename S::V V;
+  const unsigned W = S::Width;
+  const V cr = S::Set(kCR), b1 = S::Set(w[p1]), b2 = S::Set(w[p2]);
+  LaneCount<S> count;
+  auto pairs = [&](uint32_t at) {
+    return S::And(S::Eq(S::Load(d + at + p1), b1), S::Eq(S::Load(d + at + p2), b2));
+  };
+  // The candidates of the vector at at; before: CRs from c up to at.
+  auto tryVector = [&](uint32_t at, uint32_t mask, V atCrs, uint32_t before) {
+    for (; mask; mask &= mask - 1) {
+      unsigned j = unsigned(__builtin_ctz(mask));
+      if (test(at + j)) {
+        crs = count.Flush() + before + CountBelow(S::Mask(atCrs), j);
+        c = at + j;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (; c + 2 * W - 1 + m <= n; c += 2 * W) {
+    V crs0 = S::Eq(S::Load(d + c), cr), crs1 = S::Eq(S::Load(d + c + W), cr);
+    V h0 = pairs(c), h1 = pairs(c + W);
+    if (S::Mask(S::Or(h0, h1))) {
+      if (tryVector(c, S::Mask(h0), crs0, 0)) return true;
+      if (tryVector(c + W, S::Mask(h1), crs1,
+                    uint32_t(__builtin_popcount(S::Mask(crs0)))))
+        return true;
+    }
+    count.Add2(crs0, crs1);
+  }
+  for (; c + W - 1 + m <= n; c += W) {
+    V crs0 = S::Eq(S::Load(d + c), cr);
+    if (tryVector(c, S::Mask(pairs(c)), crs0, 0)) return true;
+    count.Add(crs0);
+  }
+  crs = count.Flush();
+  return false;
+}
+
 template <class S>
 uint16_t ScanAll(const uint8_t* d, uint16_t n, const SkipPlan& plan,
                  uint16_t& lines) {
-  typedef typename S::V V;
   const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
   const uint16_t m = plan.Word.Len;
   const uint16_t i1 = plan.Rare1, i2 = plan.Rare2;
-  LaneCount<S> count;
-  uint32_t c = 0;
-  if (n >= m) {
-    const V cr = S::Set(kCR), b1 = S::Set(w[i1]), b2 = S::Set(w[i2]);
-    // Candidates c .. c + Width - 1 need bytes up to c + Width - 1 + (m - 1).
-    for (; c + S::Width - 1 + m <= n; c += S::Width) {
-      V crs = S::Eq(S::Load(d + c), cr);
-      uint32_t mask = S::Mask(S::And(S::Eq(S::Load(d + c + i1), b1),
-                                     S::Eq(S::Load(d + c + i2), b2)));
-      for (; mask; mask &= mask - 1) {
-        unsigned j = unsigned(__builtin_ctz(mask));
-        if (BytesEqual(d + c + j, w, m)) {
-          lines = uint16_t(count.Flush() + CountBelow(S::Mask(crs), j));
-          return LineStartBefore(d, uint16_t(c + j));
-        }
-      }
-      count.Add(crs);
-    }
-    uint32_t total = count.Flush();
-    for (; c + m <= n; ++c) {
-      if (d[c + i1] == w[i1] && BytesEqual(d + c, w, m)) {
-        lines = uint16_t(total);
-        return LineStartBefore(d, uint16_t(c));
-      }
-      total += d[c] == kCR;
-    }
-    lines = uint16_t(total + CountCRs<S>(d, c, n));
+  if (n < m) {
+    lines = CountCRs<S>(d, 0, n);
     return LineStartBefore(d, n);
   }
-  lines = CountCRs<S>(d, 0, n);
+  auto occurs = [&](uint32_t at) { return BytesEqual(d + at, w, m); };
+  uint32_t c = 0, total = 0;
+  if (FindCandidate<S>(d, n, w, m, i1, i2, occurs, c, total)) {
+    lines = uint16_t(total);
+    return LineStartBefore(d, uint16_t(c));
+  }
+  for (; c + m <= n; ++c) {
+    if (d[c + i1] == w[i1] && occurs(c)) {
+      lines = uint16_t(total);
+      return LineStartBefore(d, uint16_t(c));
+    }
+    total += d[c] == kCR;
+  }
+  lines = uint16_t(total + CountCRs<S>(d, c, n));
   return LineStartBefore(d, n);
 }
 
 // Line starts: position 0, and every position after a CR. The text of a
-// line starts one byte later when its first byte is LF.
+// line starts one byte later when its first byte is LF. The candidates are
+// the places holding the word's first byte and its rarest other byte; only
+// those are checked for a line start.
 template <class S>
 uint16_t ScanEng(const uint8_t* d, uint16_t n, const SkipPlan& plan,
                  uint16_t& lines) {
-  typedef typename S::V V;
   const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
   const uint16_t m = plan.Word.Len;
-  auto starts = [&](uint32_t c) { return c + m <= n && BytesEqual(d + c, w, m); };
-  // A candidate c is where a line's text would begin.
-  auto candidate = [&](uint32_t c) {
-    if (d[c] != w[0]) return false;
-    if (c == 0) return true;
-    if (d[c - 1] == kCR) return true;
+  const uint16_t r = plan.Rare1 ? plan.Rare1 : plan.Rare2;
+  // The line's text would begin at c, and it begins with the word.
+  auto begins = [&](uint32_t c) {
+    if (c + m > n || !BytesEqual(d + c, w, m)) return false;
+    if (c == 0 || d[c - 1] == kCR) return true;
     if (d[c - 1] != kLF) return false;
     return c == 1 || d[c - 2] == kCR;
   };
-  uint32_t total = 0;
-  uint32_t c = 0;
-  for (; c < 2 && c < n; ++c) {
-    if (candidate(c) && starts(c)) {
+  uint32_t c = 0, total = 0;
+  if (FindCandidate<S>(d, n, w, m, 0, r, begins, c, total)) {
+    lines = uint16_t(total);
+    return LineStartBefore(d, uint16_t(c));
+  }
+  for (; c + m <= n; ++c) {
+    if (d[c] == w[0] && begins(c)) {
       lines = uint16_t(total);
       return LineStartBefore(d, uint16_t(c));
     }
     total += d[c] == kCR;
   }
-  const V cr = S::Set(kCR), lf = S::Set(kLF), b0 = S::Set(w[0]);
-  LaneCount<S> count;
-  count.Total = total;
-  for (; c + S::Width <= n; c += S::Width) {
-    V x = S::Load(d + c), x1 = S::Load(d + c - 1), x2 = S::Load(d + c - 2);
-    V crs = S::Eq(x, cr);
-    V after = S::Or(S::Eq(x1, cr), S::And(S::Eq(x1, lf), S::Eq(x2, cr)));
-    for (uint32_t mask = S::Mask(S::And(S::Eq(x, b0), after)); mask;
-         mask &= mask - 1) {
-      unsigned j = unsigned(__builtin_ctz(mask));
-      if (starts(c + j)) {
-        lines = uint16_t(count.Flush() + CountBelow(S::Mask(crs), j));
-        return LineStartBefore(d, uint16_t(c + j));
-      }
-    }
-    count.Add(crs);
-  }
-  total = count.Flush();
-  for (; c < n; ++c) {
-    if (candidate(c) && starts(c)) {
-      lines = uint16_t(total);
-      return LineStartBefore(d, uint16_t(c));
-    }
-    total += d[c] == kCR;
-  }
-  lines = uint16_t(total);
+  lines = uint16_t(total + CountCRs<S>(d, c, n));
   return LineStartBefore(d, n);
 }
 

@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -105,13 +108,15 @@ class Output {
 // (lines end at CR, LF or CR LF; a Ctrl-Z at the very end is the DOS
 // end-of-text mark). Each block's complete lines are folded at once and the
 // folded word is looked for in them, so the work per byte is one fold and
-// one substring search. Memory: the block (and the longest line).
+// one substring search. Memory: the block (and the longest line). Blocks
+// of 256 KB: the block and the kernel's copy into it stay in the level-2
+// cache, which makes larger ones slower.
 class Scanner {
  public:
   static constexpr size_t kLongestLine = 16u << 20;
 
   Scanner(int fd, Matcher& matcher, const MatchOptions& options)
-      : fd_(fd), matcher_(matcher), options_(options), block_(1 << 20) {}
+      : fd_(fd), matcher_(matcher), options_(options), block_(1 << 18) {}
 
   // Calls hit(line, length) for every matching line, in file order; false
   // on a read error (errno set).
@@ -229,7 +234,7 @@ class Scanner {
   // block; whether it pays is seen anew in every block.
   void Plan(const char* text, size_t n) {
     planned_ = true;
-    size_t sample = n < (256u << 10) ? n : (256u << 10);
+    size_t sample = n < (64u << 10) ? n : (64u << 10);
     uint64_t counts[256] = {0};
     std::vector<uint32_t> bigrams(65536, 0);
     for (size_t i = 0; i < sample; ++i) {
@@ -260,8 +265,44 @@ class Scanner {
     }
   }
 
+#if defined(__x86_64__)
+  // AVX2, 64 bytes a step: the same searches as FindPair and FindAnchor
+  // up to where fewer bytes are left; they do the rest.
+  __attribute__((target("avx2"))) size_t WideFind(const char* text, size_t p,
+                                                  size_t n, bool pair) const {
+    const __m256i a0 = _mm256_set1_epi8(char(anchor_[0])), a1 = _mm256_set1_epi8(char(anchor_[1]));
+    const __m256i a2 = _mm256_set1_epi8(char(anchor_[2])), a3 = _mm256_set1_epi8(char(anchor_[3]));
+    // No lambdas here: they would not be compiled for AVX2.
+    for (; p + 65 <= n; p += 64) {
+      const __m256i* at = reinterpret_cast<const __m256i*>(text + p);
+      __m256i v = _mm256_loadu_si256(at), u = _mm256_loadu_si256(at + 1);
+      __m256i x = _mm256_or_si256(_mm256_cmpeq_epi8(v, a0), _mm256_cmpeq_epi8(v, a1));
+      __m256i y = _mm256_or_si256(_mm256_cmpeq_epi8(u, a0), _mm256_cmpeq_epi8(u, a1));
+      if (pair) {
+        const __m256i* next = reinterpret_cast<const __m256i*>(text + p + 1);
+        v = _mm256_loadu_si256(next);
+        u = _mm256_loadu_si256(next + 1);
+        x = _mm256_and_si256(x, _mm256_or_si256(_mm256_cmpeq_epi8(v, a2), _mm256_cmpeq_epi8(v, a3)));
+        y = _mm256_and_si256(y, _mm256_or_si256(_mm256_cmpeq_epi8(u, a2), _mm256_cmpeq_epi8(u, a3)));
+      } else {
+        x = _mm256_or_si256(x, _mm256_or_si256(_mm256_cmpeq_epi8(v, a2), _mm256_cmpeq_epi8(v, a3)));
+        y = _mm256_or_si256(y, _mm256_or_si256(_mm256_cmpeq_epi8(u, a2), _mm256_cmpeq_epi8(u, a3)));
+      }
+      if (_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_or_si256(x, y))) continue;
+      uint64_t mask = uint32_t(_mm256_movemask_epi8(x)) |
+                      uint64_t(uint32_t(_mm256_movemask_epi8(y))) << 32;
+      return p + size_t(__builtin_ctzll(mask));
+    }
+    return pair ? FindPair(text, p, n, false) : FindAnchor(text, p, n, false);
+  }
+  const bool wide_ = __builtin_cpu_supports("avx2");
+#endif
+
   // The first byte of the first anchor pair in text[p, n), or n.
-  size_t FindPair(const char* text, size_t p, size_t n) const {
+  size_t FindPair(const char* text, size_t p, size_t n, bool wide = true) const {
+#if defined(__x86_64__)
+    if (wide && wide_) return WideFind(text, p, n, true);
+#endif
 #if defined(__SSE2__)
     const __m128i f0 = _mm_set1_epi8(char(anchor_[0])), f1 = _mm_set1_epi8(char(anchor_[1]));
     const __m128i s0 = _mm_set1_epi8(char(anchor_[2])), s1 = _mm_set1_epi8(char(anchor_[3]));
@@ -281,7 +322,10 @@ class Scanner {
   }
 
   // The first anchor byte in text[p, n), or n.
-  size_t FindAnchor(const char* text, size_t p, size_t n) const {
+  size_t FindAnchor(const char* text, size_t p, size_t n, bool wide = true) const {
+#if defined(__x86_64__)
+    if (wide && wide_) return WideFind(text, p, n, false);
+#endif
 #if defined(__SSE2__)
     const __m128i a0 = _mm_set1_epi8(char(anchor_[0])), a1 = _mm_set1_epi8(char(anchor_[1]));
     const __m128i a2 = _mm_set1_epi8(char(anchor_[2])), a3 = _mm_set1_epi8(char(anchor_[3]));

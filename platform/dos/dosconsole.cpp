@@ -1,7 +1,7 @@
-// The console on DOS: the window rules of the cell screen over video memory
-// (characters go straight into it, the window scrolls through the video
-// BIOS), keys come from the BIOS keyboard service, tones from timer channel
-// 2 and the clock from DOS.
+// The console on DOS: the window rules of the cell screen over the video
+// memory of the display page being shown (characters go straight into it,
+// the window scrolls through the video BIOS), keys come from the BIOS
+// keyboard service, tones from timer channel 2 and the clock from DOS.
 #include "platform/dos/dos.h"
 #include "platform/cellscreen.h"
 #include "platform/dos/dosconsole.h"
@@ -45,11 +45,11 @@ class VideoWindow final : public TextWindow {
 class DosConsole : public ConsoleLayer {
  public:
   void Start() {
-    window_.Segment = PeekB(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
-    uint16_t dx = BiosCall(0x10, 0x0300).dx();  // cursor position of page 0
+    FollowActivePage();
+    uint16_t dx = BiosCall(0x10, 0x0300, page_).dx();  // the page's cursor
     uint8_t x = uint8_t(dx & 0xFF), y = uint8_t(dx >> 8);
     window_.PlaceAt(x > 79 ? 79 : x, y > 24 ? 24 : y);
-    uint8_t attr = BiosCall(0x10, 0x0800).ah();  // attribute at the cursor
+    uint8_t attr = BiosCall(0x10, 0x0800, page_).ah();  // attribute at the cursor
     start_attr_ = window_.Attr = attr ? attr : 0x07;
   }
 
@@ -181,7 +181,15 @@ class DosConsole : public ConsoleLayer {
   }
 
   void SyncCursor() {
-    BiosCall(0x10, 0x0200, 0, 0, window_.CursorWord());
+    BiosCall(0x10, 0x0200, page_, 0, window_.CursorWord());
+  }
+
+  // Video memory and the BIOS cursor of the display page being shown; the
+  // BIOS scrolls that page too.
+  void FollowActivePage() {
+    uint16_t base = PeekB(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+    window_.Segment = uint16_t(base + PeekW(0x40, 0x4E) / 16);
+    page_ = uint16_t(PeekB(0x40, 0x62) << 8);
   }
 
  private:
@@ -196,6 +204,7 @@ class DosConsole : public ConsoleLayer {
   VideoWindow window_;
   uint8_t start_attr_ = 7;
   uint8_t pending_ = 0;
+  uint16_t page_ = 0;  // the active page in the high byte, as BH wants it
 };
 
 DosConsole g_dos_console;
@@ -224,5 +233,7 @@ void DosConsoleStart() {
 }
 
 void DosSyncCursor() { g_dos_console.SyncCursor(); }
+
+void DosConsoleFollowActivePage() { g_dos_console.FollowActivePage(); }
 
 }  // namespace zem

@@ -9,6 +9,9 @@ namespace zem {
 void DosConsoleStart();
 // Moves the BIOS cursor to the console's cursor (before DOS output).
 void DosSyncCursor();
+// From now on the console draws on the display page being shown (the one
+// that was active at its start until then).
+void DosConsoleFollowActivePage();
 // The cursor shape through the video BIOS (function 01h: start and end scan
 // line); the console's and the pop-up screen services' one way to set it.
 void SetCursorShape(uint8_t start, uint8_t end);

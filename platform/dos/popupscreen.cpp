@@ -17,15 +17,51 @@ uint16_t CrtIndexPort() { return PeekW(0x40, 0x63); }
 
 void IoDelay() { OutB(0x80, 0); }
 
+enum Adapter : uint8_t { kMdaOrCga, kMcga, kEga, kVga };
+Adapter g_adapter = kMdaOrCga;
+
 // Finds the adapter: VGA, MCGA, EGA answer the video BIOS; what is left is
 // an MDA (mode 7) or a CGA.
-bool IsCga(uint8_t mode) {
-  if (BiosCall(0x10, 0x1C00, 0, 0xFFFF).al() == 0x1C) return false;  // VGA
-  if (BiosCall(0x10, 0x1200, 0x32).al() == 0x12) return false;       // MCGA
+Adapter FindAdapter(uint8_t mode) {
+  if (BiosCall(0x10, 0x1C00, 0, 0xFFFF).al() == 0x1C) return kVga;
+  if (BiosCall(0x10, 0x1200, 0x32).al() == 0x12) return kMcga;
   const Regs& r = BiosCall(0x10, 0x1200, 0xFF10, 0xFFFF);
   uint8_t bh = uint8_t(r.bx() >> 8);
-  if (r.cx() != 0xFFFF && bh <= 1 && (bh == 1) == (mode == 7)) return false;
-  return mode != 7;
+  if (r.cx() != 0xFFFF && bh <= 1 && (bh == 1) == (mode == 7)) return kEga;
+  return kMdaOrCga;
+}
+
+// What the CRT controller gives back when read, besides the cursor
+// location: the start address on the EGA and the VGA, the cursor shape on
+// the VGA only (the EGA's shape registers are write-only).
+bool StartAddressReadable() { return g_adapter == kEga || g_adapter == kVga; }
+bool CursorShapeReadable() { return g_adapter == kVga; }
+
+uint8_t ReadCrt(uint8_t reg) {
+  uint16_t port = CrtIndexPort();
+  OutB(port, reg);
+  return InB(uint16_t(port + 1));
+}
+
+void WriteCrt(uint8_t reg, uint8_t value) {
+  uint16_t port = CrtIndexPort();
+  OutB(port, reg);
+  IoDelay();
+  OutB(uint16_t(port + 1), value);
+  IoDelay();
+}
+
+uint16_t ReadCrtWord(uint8_t high_reg) {
+  uint16_t high = ReadCrt(high_reg);
+  return uint16_t(high << 8 | ReadCrt(uint8_t(high_reg + 1)));
+}
+
+// The cell where the page being shown begins, in the units of the cursor
+// location: read back from the controller where it can be, else the BIOS's
+// page start.
+uint16_t PageStartCell() {
+  if (StartAddressReadable()) return ReadCrtWord(0x0C);
+  return uint16_t(PeekW(0x40, 0x4E) / 2);
 }
 
 void WaitHorizontalRetrace() {
@@ -46,7 +82,6 @@ void ProbeVideo() {
   uint8_t mode = r.al() & 0x7F;
   ScreenColumns = r.ah();
   ActivePage = uint8_t(r.bx() >> 8);
-  SnowCheck = false;
   TextModeActive = true;
   if (mode == 7) {
     VideoSegment = 0xB000;
@@ -54,7 +89,8 @@ void ProbeVideo() {
     VideoSegment = uint16_t(0xB800 + PeekW(0x40, 0x4E) / 16);
     if (mode > 3) TextModeActive = false;
   }
-  SnowCheck = IsCga(mode);
+  g_adapter = FindAdapter(mode);
+  SnowCheck = g_adapter == kMdaOrCga && mode != 7;
 }
 
 void CopyVideoWords(FarPtr source, FarPtr destination, uint16_t count) {
@@ -123,17 +159,19 @@ void RestoreScreenRegion(uint8_t left, uint8_t top, uint8_t right,
 }
 
 void ReadCursorPosition(uint8_t& column, uint8_t& row) {
-  uint16_t port = CrtIndexPort();
-  OutB(port, 0x0E);
-  uint16_t location = uint16_t(InB(uint16_t(port + 1)) << 8);
-  OutB(port, 0x0F);
-  location |= InB(uint16_t(port + 1));
-  uint16_t page_cells = uint16_t(PeekW(0x40, 0x4C) / 2);
-  if (page_cells) location = uint16_t(location % page_cells);
+  uint16_t location = ReadCrtWord(0x0E), cell;
+  if (StartAddressReadable()) {
+    // The BIOS's page size can be too small for the rows of the mode (43
+    // and 50 lines on some BIOSes): the start address is taken instead.
+    cell = uint16_t(location - PageStartCell());
+  } else {
+    uint16_t page_cells = uint16_t(PeekW(0x40, 0x4C) / 2);
+    cell = page_cells ? uint16_t(location % page_cells) : location;
+  }
   uint16_t c = PeekW(0x40, 0x4A);
   if (c == 0) c = 80;
-  row = uint8_t(location / c + 1);
-  column = uint8_t(location % c + 1);
+  row = uint8_t(cell / c + 1);
+  column = uint8_t(cell % c + 1);
 }
 
 uint8_t CursorStartLine() { return uint8_t(PeekW(0x40, 0x60) >> 8); }
@@ -142,17 +180,36 @@ uint8_t CursorEndLine() { return uint8_t(PeekW(0x40, 0x60)); }
 void SetCursorPosition(uint8_t column, uint8_t row) {
   PokeW(0x40, uint16_t(0x50 + 2 * ActivePage),
         uint16_t((row - 1) << 8 | (column - 1)));
-  uint16_t location = uint16_t(
-      (((row - 1) * ScreenColumns + (column - 1)) * 2 + PeekW(0x40, 0x4E)) / 2);
-  uint16_t port = CrtIndexPort();
-  OutB(port, 0x0E);
-  IoDelay();
-  OutB(uint16_t(port + 1), uint8_t(location >> 8));
-  IoDelay();
-  OutB(port, 0x0F);
-  IoDelay();
-  OutB(uint16_t(port + 1), uint8_t(location));
-  IoDelay();
+  uint16_t location =
+      uint16_t((row - 1) * ScreenColumns + (column - 1) + PageStartCell());
+  WriteCrt(0x0E, uint8_t(location >> 8));
+  WriteCrt(0x0F, uint8_t(location));
+}
+
+void SaveCursor(CursorSave& cursor) {
+  ReadCursorPosition(cursor.Column, cursor.Row);
+  cursor.BiosPosition = PeekW(0x40, uint16_t(0x50 + 2 * ActivePage));
+  cursor.StartLine = CursorStartLine();
+  cursor.EndLine = CursorEndLine();
+  cursor.CrtShape = CursorShapeReadable();
+  if (cursor.CrtShape) {
+    cursor.CrtStart = ReadCrt(0x0A);
+    cursor.CrtEnd = ReadCrt(0x0B);
+  }
+}
+
+void RestoreCursor(const CursorSave& cursor) {
+  // The BIOS call puts its own shape variable back; a shape that the program
+  // set in the controller alone is written there after it.
+  SetCursorShape(cursor.StartLine, cursor.EndLine);
+  if (cursor.CrtShape) {
+    WriteCrt(0x0A, cursor.CrtStart);
+    WriteCrt(0x0B, cursor.CrtEnd);
+  }
+  SetCursorPosition(cursor.Column, cursor.Row);
+  // A program that moved the cursor in the controller alone keeps the BIOS
+  // position it had.
+  PokeW(0x40, uint16_t(0x50 + 2 * ActivePage), cursor.BiosPosition);
 }
 
 }  // namespace zem

@@ -2,7 +2,7 @@
 // screen is, saving and restoring rectangles of it straight in video memory
 // (without CGA snow), and the hardware cursor through the CRT controller and
 // the BIOS data area. The cursor shape is set through the BIOS console's
-// SetCursorShape (dosconsole.h).
+// SetCursorShape (dosconsole.h) and, on a VGA, in the controller as well.
 #pragma once
 #include <stdint.h>
 #include "platform/dos/dosconsole.h"
@@ -25,9 +25,24 @@ bool SaveScreenRegion(uint8_t left, uint8_t top, uint8_t right,
                       uint8_t bottom, bool allocate, FarPtr& buffer);
 void RestoreScreenRegion(uint8_t left, uint8_t top, uint8_t right,
                          uint8_t bottom, bool free, FarPtr& buffer);
-void ReadCursorPosition(uint8_t& column, uint8_t& row);  // 1-based
-uint8_t CursorStartLine();
+// The cursor shown by the controller, 1-based within the page shown.
+void ReadCursorPosition(uint8_t& column, uint8_t& row);
+uint8_t CursorStartLine();  // the BIOS's cursor shape
 uint8_t CursorEndLine();
+// The cursor in the BIOS variable of ActivePage and in the controller.
 void SetCursorPosition(uint8_t column, uint8_t row);
+
+// The interrupted program's cursor: where it is, the BIOS's shape and, where
+// the controller can be read back (VGA), the shape really shown, which a
+// program may have set without the BIOS.
+struct CursorSave {
+  uint8_t Column, Row;
+  uint16_t BiosPosition;     // the BIOS's cursor word of ActivePage
+  uint8_t StartLine, EndLine;
+  uint8_t CrtStart, CrtEnd;  // CRT controller registers 0Ah and 0Bh
+  bool CrtShape;             // CrtStart and CrtEnd were read
+};
+void SaveCursor(CursorSave& cursor);
+void RestoreCursor(const CursorSave& cursor);
 
 }  // namespace zem

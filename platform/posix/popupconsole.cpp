@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/runtime.h"
 #include "platform/posix/passthrough.h"
 
 namespace zem {
@@ -142,14 +143,7 @@ void PopupConsole::Wait(uint16_t milliseconds) {
 
 void PopupConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
                              uint8_t& seconds, uint8_t& hundredths) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local;
-  localtime_r(&now.tv_sec, &local);
-  hours = uint8_t(local.tm_hour);
-  minutes = uint8_t(local.tm_min);
-  seconds = uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec);
-  hundredths = uint8_t(now.tv_nsec / 10000000L);
+  HostTimeOfDay(hours, minutes, seconds, hundredths);
 }
 
 // ---- Keys ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +220,23 @@ Status FileRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   }
 }
 
+Status HostFileReadFull(uint16_t handle, void* buffer, uint32_t count,
+                        uint32_t& got) {
+  got = 0;
+  uint8_t* p = static_cast<uint8_t*>(buffer);
+  while (got < count) {
+    ssize_t n = read(handle, p + got, count - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (got > 0) break;
+      return MapErrno(errno);
+    }
+    got += uint32_t(n);
+  }
+  return 0;
+}
+
 Status FileWrite(uint16_t handle, const void* buffer, uint16_t count,
                  uint16_t& written) {
   written = 0;
@@ -281,6 +299,18 @@ void RunError(uint8_t code, FarPtr address) {
 
 FarPtr CodeAddress(void* near_address) {
   return MakeFar(0, uint16_t(reinterpret_cast<uintptr_t>(near_address)));
+}
+
+void HostTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
+                   uint8_t& hundredths) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  localtime_r(&now.tv_sec, &local);
+  hours = uint8_t(local.tm_hour);
+  minutes = uint8_t(local.tm_min);
+  seconds = uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec);
+  hundredths = uint8_t(now.tv_nsec / 10000000L);
 }
 
 }  // namespace zem

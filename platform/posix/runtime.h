@@ -1,6 +1,7 @@
 // Host-only parts of the run-time.
 #pragma once
 #include <stdint.h>
+#include "platform/platform.h"
 
 namespace zem {
 // Called by Halt before the program ends (the terminal restores itself).
@@ -17,4 +18,13 @@ uint8_t* HostMemory(uint32_t linear);
 void SetHostCommandLine(int argc, char** argv);
 // Resets the heap and the exit chain to their start state (tests).
 void HostResetRuntime();
+
+// The local time of day, as the DOS clock gives it (seconds 0-59).
+void HostTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
+                   uint8_t& hundredths);
+// Reads from a file handle until count bytes are in or the file ends (got
+// less than count: the end was reached, or an error after got bytes, which
+// the next read reports). Errors as DOS codes, as FileRead.
+Status HostFileReadFull(uint16_t handle, void* buffer, uint32_t count,
+                        uint32_t& got);
 }  // namespace zem

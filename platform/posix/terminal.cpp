@@ -28,6 +28,7 @@
 #include "platform/cellconsole.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/runtime.h"
 #include "platform/posix/terminalkeys.h"
 
 namespace zem {
@@ -398,14 +399,7 @@ void TerminalConsole::Wait(uint16_t milliseconds) {
 
 void TerminalConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
                                 uint8_t& seconds, uint8_t& hundredths) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local;
-  localtime_r(&now.tv_sec, &local);
-  hours = uint8_t(local.tm_hour);
-  minutes = uint8_t(local.tm_min);
-  seconds = uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec);
-  hundredths = uint8_t(now.tv_nsec / 10000000L);
+  HostTimeOfDay(hours, minutes, seconds, hundredths);
 }
 
 // ---- Keys ------------------------------------------------------------------

@@ -18,7 +18,18 @@ void Tone(uint16_t hertz, uint16_t milliseconds) {
   con.Silence();
 }
 
+// The interrupted program's cursor while its screen is in ScreenSaveBuffer.
+CursorSave g_cursor;
+bool g_saved = false;
+
 }  // namespace
+
+void RestoreInterruptedScreen() {
+  if (!g_saved) return;
+  g_saved = false;
+  RestoreCursor(g_cursor);
+  RestoreScreenRegion(1, 1, 80, 25, false, ScreenSaveBuffer);
+}
 
 void PopupLookup() {
   ProbeVideo();
@@ -26,10 +37,10 @@ void PopupLookup() {
     Tone(100, 200);
     return;
   }
-  uint8_t column, row;
-  ReadCursorPosition(column, row);
-  uint8_t start_line = CursorStartLine(), end_line = CursorEndLine();
+  DosConsoleFollowActivePage();
+  SaveCursor(g_cursor);
   SaveScreenRegion(1, 1, 80, 25, false, ScreenSaveBuffer);
+  g_saved = true;
   Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);
   // The first pop-up would otherwise draw the status line in the banner
   // window's colours left over from installation.
@@ -37,9 +48,7 @@ void PopupLookup() {
   LookupCycle();
   ShowCursor();
   SetColours(15, 0, true);
-  SetCursorShape(start_line, end_line);
-  SetCursorPosition(column, row);
-  RestoreScreenRegion(1, 1, 80, 25, false, ScreenSaveBuffer);
+  RestoreInterruptedScreen();
 }
 
 }  // namespace zem

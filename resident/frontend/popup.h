@@ -9,5 +9,8 @@ extern FarPtr ScreenSaveBuffer;
 
 // The pop-up procedure bound to ALT+TAB.
 void PopupLookup();
+// Puts back the screen and cursor that the running pop-up took over (nothing
+// outside a pop-up); also for a program end that leaves the pop-up.
+void RestoreInterruptedScreen();
 
 }  // namespace zem

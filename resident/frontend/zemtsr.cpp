@@ -99,6 +99,7 @@ void PrepareResident() {
   }
   EnablePopups();
   RegisterModule(kModuleName, RemovalProcedure);
+  SetPopupCleanup(RestoreInterruptedScreen);
 }
 
 void ShowResidentBanner() {

@@ -28,10 +28,12 @@
 #include <vector>
 
 #include "core/match.h"
+#include "lookup/profile.h"
 #include "lookup/searchpass.h"
 #include "lookup/state.h"
 #include "platform/posix/runtime.h"
 #include "platform/testcon/testcon.h"
+#include "standalone/profile.h"
 #include "tools/dictconv.h"
 #include "tools/synthdict.h"
 #include "ui/windows.h"
@@ -89,6 +91,7 @@ struct Screen {
     OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
                           "[ Hinweise / Informationen ]", ""});
     SearchStart();
+    UseProfile(StandaloneProfile);  // the hit file's checks read it
   }
 };
 

@@ -60,6 +60,14 @@ VICTIM_SCREEN = bytes(b for i in range(2000) for b in ((i * 7 + 1) & 0xFF, (i * 
 VICTIM_POS = (17, 43)
 VICTIM_CRTC_POS = (9, 61)  # VICTIM C: set through the CRT controller only
 VICTIM_SHAPE, VICTIM_HIDDEN = (2, 4), (0x20, 0x00)
+# VICTIM P: page 1 (4096 bytes further) shown, in a pattern of its own.
+PAGE1 = 0x1000
+VICTIM_PAGE1 = bytes(b for i in range(2000) for b in ((i * 5 + 2) & 0xFF, (i * 13 + 7) & 0xFF))
+# VICTIM L: 50 rows, the cursor on row 40, column 11; S: shape 3..9 in the
+# CRT controller alone.
+VICTIM_50_ROWS = bytes(b for i in range(4000) for b in ((i * 7 + 1) & 0xFF, (i * 11 + 3) & 0xFF))
+VICTIM_50_CURSOR = 39 * 80 + 10
+VICTIM_CRTC_SHAPE = (3, 9)
 TONE_DIVISOR = 1193180 // 100   # 100 Hz on timer channel 2
 
 
@@ -157,11 +165,11 @@ class TsrCase(H.DosBoxTestCase):
         return box
 
     # ---- the interrupted program
-    def wait_victim(self, box, pos=VICTIM_POS):
+    def wait_victim(self, box, pos=VICTIM_POS, screen=VICTIM_SCREEN):
         """VICTIM.COM has drawn its screen and set its cursor (at pos as the
         CRT controller shows it); returns (raw screen, CRTC cursor, BIOS
         cursor)."""
-        box.wait_until(lambda: box.screen_raw() == VICTIM_SCREEN and box.cursor().pos == pos,
+        box.wait_until(lambda: box.screen_raw() == screen and box.cursor().pos == pos,
                        what="VICTIM's screen and cursor")
         time.sleep(0.15)     # into its INT 16h wait
         return box.screen_raw(), box.cursor(), box.bios_cursor()
@@ -486,6 +494,90 @@ class GraphicsModeAndPrompt(TsrCase):
         self.assertEqual(box.screen().text(1, 1, 40), REMOVED.ljust(40))
         self.assertEqual(box.mcb_chain(), chain_before)
         box.wait_exit()
+
+
+class PagesAndCursorRegisters(TsrCase):
+    """A pop-up over a program showing display page 1 is drawn there and
+    leaves both pages and both BIOS cursors as they were; one over 50 rows
+    with a BIOS page size too small for them and a cursor shape set in the
+    CRT controller alone gives that cursor back as the controller had it."""
+
+    def pages(self, box):
+        video = box.mem.read(box.vga, PAGE1 + 4000)
+        return video[:4000], video[PAGE1:], box.bios_cursor(0), box.bios_cursor(1)
+
+    def test_page_1_and_50_rows(self):
+        box = self.session()
+        box.start(["ZEMTSR", "VICTIM P C", box.sync("p"), "VICTIM L S", box.sync("l")])
+        before = self.wait_victim(box, VICTIM_CRTC_POS, VICTIM_PAGE1)
+        pages = self.pages(box)
+        self.assertEqual(pages[:2], (VICTIM_SCREEN, VICTIM_PAGE1))
+        self.assertEqual(box.read_mem(0x462, 1), b"\x01")
+        self.assertEqual(pages[3][0], VICTIM_POS)
+        self.popup(box)
+        self.type_word(box, "Haus")
+        self.search_and_quit(box, before, "page 1 after the pop-up")
+        self.assertEqual(self.pages(box), pages)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("p"), 0)
+        box.release()
+
+        box.wait_until(lambda: box.mem.read(box.vga, 8000) == VICTIM_50_ROWS
+                       and box.cursor().offset == VICTIM_50_CURSOR
+                       and box.read_word(0x44C) == 0x1000, what="VICTIM in 50 rows")
+        time.sleep(0.15)
+        cursor = box.cursor()
+        self.assertEqual((cursor.start, cursor.end), VICTIM_CRTC_SHAPE)
+        bios = box.bios_cursor()
+        self.popup(box, "Haus")
+        box.keys("Return")
+        self.wait_question(box)
+        box.keys("n")
+        box.wait_until(lambda: box.mem.read(box.vga, 8000) == VICTIM_50_ROWS,
+                       10, "the 50 rows after the pop-up")
+        time.sleep(0.2)
+        after = box.cursor()
+        self.assertEqual((after.offset, after.start, after.end, after.visible),
+                         (cursor.offset, cursor.start, cursor.end, cursor.visible))
+        self.assertEqual(box.bios_cursor(), bios)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("l"), 0)
+
+
+class PopupEndWithTheCopyKept(TsrCase):
+    """The hit file cannot be created while a later program holds INT 09h:
+    the program end leaves the pop-up, the copy stays, and the interrupted
+    program gets its screen and cursor back; the copy pops up again and can
+    be removed once the later program is gone."""
+    PROGRAMS = ("ZEMTSR.COM", "VICTIM.COM", "TSRHOOK.COM")
+
+    def test_hit_file_error_under_a_later_hook(self):
+        box = self.session()
+        os.mkdir(box.path("HAUS"))
+        box.start([box.sync("pre"), "ZEMTSR", "TSRHOOK /H 09", "VICTIM S", box.sync("v"),
+                   "TSRHOOK /U 09", "CLS", "ZEMTSR /U", box.sync("removed")])
+        box.wait_sync("pre")
+        chain_before = box.mcb_chain()
+        box.release()
+        before = self.wait_victim(box)
+        self.popup(box)
+        box.keys("F5")
+        box.wait_text("Dat", row=E.FIELD_ROW, col=E.TARGET_COL)
+        self.type_word(box, "Haus/")
+        box.keys("Return")
+        self.assertRestored(box, before, "VICTIM's screen after the hit-file error")
+        self.assertEqual(box.bios_cursor(), before[2])
+        self.popup(box, "Haus/")
+        box.keys("F6")
+        box.wait_text("Mon", row=E.FIELD_ROW, col=E.TARGET_COL)
+        box.keys("BackSpace")
+        self.wait_prompt(box, "Haus")
+        self.search_and_quit(box, before, "VICTIM's screen after the next pop-up")
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("v"), 0)
+        self.assertEqual(box.wait_sync("removed"), 0)
+        self.assertEqual(box.screen().text(1, 1, 40), REMOVED.ljust(40))
+        self.assertEqual(box.mcb_chain(), chain_before)
 
 
 class CgaSnow(TsrCase):

@@ -48,10 +48,7 @@ class HitFileTest : public uitest::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    OpenWindow(WindowSpec{2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
-                          "[ Ausgabefenster ]", ""});
-    OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
-                          "[ Hinweise / Informationen ]", ""});
+    OpenLookupWindows();
     LookupReader.Init();
     Lookup = LookupState();
     UseProfile(StandaloneProfile);

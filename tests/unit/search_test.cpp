@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <random>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,7 @@ class SearchTest : public uitest::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    OpenWindow(WindowSpec{2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
-                          "[ Ausgabefenster ]", ""});
-    OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
-                          "[ Hinweise / Informationen ]", ""});
+    OpenLookupWindows();
     LookupReader.Init();
     Lookup = LookupState();
     UseProfile(StandaloneProfile);
@@ -450,6 +449,141 @@ TEST_F(SearchTest, SkippingLinesChangesNoResult) {
         }
   }
   WideScan = wideScans.back();
+}
+
+// ---- Runs of blocks (host) against one read per block --------------------
+
+// Everything a reader hands out for a file: each ReadLine's status, line
+// and position after it; the bytes of ReadChar; a row of Seek probes.
+struct ReaderRecord {
+  std::vector<std::tuple<int, std::string, uint32_t>> Lines;
+  std::string Chars;
+  std::vector<std::pair<int, int>> Seeks;  // Seek's status, the next byte or status
+  bool operator==(const ReaderRecord& o) const {
+    return Lines == o.Lines && Chars == o.Chars && Seeks == o.Seeks;
+  }
+};
+
+ReaderRecord RecordReader(const std::string& name, uint16_t size, bool runs,
+                          size_t fileSize) {
+  ReadInRuns = runs;
+  std::vector<uint8_t> buffer(size);
+  LineReader reader;
+  reader.Init();
+  ReaderRecord r;
+  EXPECT_EQ(reader.Open(StrRef(name.c_str()), size, buffer.data()), 0);
+  LineString line;
+  line.Len = 0;
+  for (;;) {
+    Status s = reader.ReadLine(line);
+    r.Lines.emplace_back(s, std::string(line.Text, line.Len), reader.GetPos());
+    if (s != 0) break;
+  }
+  EXPECT_EQ(reader.Open(StrRef(name.c_str()), size, buffer.data()), 0);
+  uint8_t c = 0;
+  while (reader.ReadChar(c) == 0) r.Chars += char(c);
+  const uint32_t probes[] = {0, 1, uint32_t(size) - 1, size, uint32_t(size) + 1,
+                             uint32_t(fileSize / 2), uint32_t(fileSize) - 1,
+                             uint32_t(fileSize), uint32_t(fileSize) + size, 5};
+  for (uint32_t at : probes) {
+    Status s = reader.Seek(at);
+    r.Seeks.emplace_back(s, s == 0 ? (reader.ReadChar(c) == 0 ? c : -1000) : 0);
+  }
+  reader.Close();
+  ReadInRuns = true;
+  return r;
+}
+
+TEST_F(SearchTest, ReadingInRunsGivesWhatOneReadPerBlockGives) {
+  // Files over several runs of blocks (about 256 KB each) with the cases
+  // that depend on where blocks begin and end.
+  const uint16_t kBlock = ReaderBufferSize;
+  const uint32_t kRun = 262144 / kBlock * kBlock;
+  std::mt19937 rng(1234);
+  auto filler = [&](size_t n) {
+    std::string t;
+    while (t.size() < n) {
+      t += "word_" + std::to_string(rng() % 100000) + "=Wort " + std::to_string(rng() % 977);
+      t += rng() % 7 == 0 ? "\r" : "\r\n";
+    }
+    t.resize(n);
+    return t;
+  };
+  // Text of exactly at bytes, then bytes: bytes begin at file offset at.
+  auto at = [&](size_t offset, const std::string& bytes) { return filler(offset) + bytes; };
+  struct {
+    const char* Name;
+    std::string Text;
+  } cases[] = {
+      {"CR LF across a block end", at(kBlock - 1, "\r\nnext=Satz\r\n") + filler(3 * kRun)},
+      {"CR LF across a run end", at(kRun - 1, "\r\nnext=Satz\r\n") + filler(kRun)},
+      {"LF inside a line at a block start", at(3 * kBlock - 3, "ab\ncd=x\r\n") + filler(kRun)},
+      {"LF inside a line at a run start", at(kRun - 2, "a\nb=x\r\n") + filler(kRun)},
+      {"line longer than the buffer",
+       at(kRun - 5000, std::string(30000, 'y') + "\r\n") + filler(kBlock)},
+      {"last line without line end", filler(2 * kRun + 777) + "\r\nlast=Zeile"},
+      {"Ctrl-Z after a short last block", filler(kRun + 100) + "\r\nz\x1A"},
+      {"Ctrl-Z ending a file of whole blocks", filler(5 * kBlock - 1) + "\x1A"},
+      {"Ctrl-Z ending a file of whole runs", filler(2 * kRun - 1) + "\x1A"},
+      {"only Ctrl-Z after whole runs", filler(kRun) + "\x1A"},
+      {"file of whole runs", filler(kRun)},
+      {"short file", "a=b\r\nc=d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile("runs.txt", c.Text);
+    for (uint16_t size : {kBlock, uint16_t(64), uint16_t(7)}) {
+      ReaderRecord one = RecordReader("runs.txt", size, false, c.Text.size());
+      ReaderRecord runs = RecordReader("runs.txt", size, true, c.Text.size());
+      EXPECT_TRUE(one == runs) << "blocks of " << size << ": " << one.Lines.size()
+                               << " lines against " << runs.Lines.size();
+    }
+    for (const char* word : {"next", "cd", "ab", "last", "Zeile", "\x1A", "b=x"})
+      for (bool eng : {true, false}) {
+        ReadInRuns = false;
+        PassResult one = Scan("runs.txt", kBlock, word, eng, true);
+        ReadInRuns = true;
+        PassResult runs = Scan("runs.txt", kBlock, word, eng, true);
+        EXPECT_TRUE(one == runs) << word << (eng ? " Eng" : " All");
+        EXPECT_TRUE(runs == Scan("runs.txt", kBlock, word, eng, false));
+      }
+  }
+}
+
+TEST_F(SearchTest, FileCutShortWhileBeingReadEndsTheReading) {
+  // The reader holds up to a run of blocks: a file cut short behind it
+  // ends at the end of what it holds or of what is left, with -1, and
+  // every line it gives is a line of the file.
+  std::string text;
+  for (int i = 0; text.size() < 3 * 262144; ++i)
+    text += "entry_" + std::to_string(i) + "=Eintrag\r\n";
+  std::set<std::string> known;
+  for (size_t p = 0, e; (e = text.find('\r', p)) != std::string::npos; p = e + 2)
+    known.insert(text.substr(p, e - p));
+  for (size_t cut : {size_t(0), size_t(1000), text.size() / 2})
+    for (bool runs : {false, true}) {
+      WriteFile("cut.txt", text);
+      ReadInRuns = runs;
+      std::vector<uint8_t> buffer(ReaderBufferSize);
+      LineReader reader;
+      reader.Init();
+      ASSERT_EQ(reader.Open("cut.txt", ReaderBufferSize, buffer.data()), 0);
+      LineString line;
+      for (int i = 0; i < 100; ++i) ASSERT_EQ(reader.ReadLine(line), 0);
+      ASSERT_EQ(truncate("cut.txt", off_t(cut)), 0);
+      int lines = 100;
+      Status s;
+      while ((s = reader.ReadLine(line)) == 0) {
+        std::string l(line.Text, line.Len);
+        EXPECT_TRUE(known.count(l) || text.find(l) != std::string::npos) << l;
+        ++lines;
+      }
+      EXPECT_EQ(s, -1);
+      EXPECT_LE(size_t(lines), known.size());
+      EXPECT_EQ(reader.ReadLine(line), -1);
+      reader.Close();
+    }
+  ReadInRuns = true;
 }
 
 // The engine alone: the hits it hands to its sink, and its count.
