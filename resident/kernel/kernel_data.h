@@ -40,18 +40,17 @@ struct XmsMoveBlock {
   uint32_t DestOffset;
 };
 
-// A hot key bound to a pop-up slot; Slot 0 = a free entry.
+// The hot key of a pop-up slot.
 struct HotKeyEntry {
-  uint8_t Scan;   // scan code 1..88
+  uint8_t Scan;   // scan code 1..88; 0 = the slot has no hot key
   uint8_t Shift;  // the shift state it needs: 01h right Shift, 02h left
                   // Shift, 04h Ctrl, 08h Alt
-  uint8_t Slot;   // 1..8
 };
-const int kHotKeysMax = 8;  // one per slot at most
+const int kHotKeysMax = 8;  // one per slot
 
 struct KernelData {
   uint8_t SlotBusy[8];
-  HotKeyEntry HotKeys[kHotKeysMax];
+  HotKeyEntry HotKeys[kHotKeysMax];  // by slot: entry 0 for slot 1
   VectorHookEntry VectorHook[15];
   uint16_t RequestTicks;
   uint8_t RequestedSlot;

@@ -11,11 +11,11 @@ static inline void DisableInterrupts() {}
 ZEM_KERNEL_CALL bool KernelHotKey(uint32_t scan, uint32_t shiftFlags) {
   // The list holds scan codes 1..88 only: every key release (80h and up) and
   // the E0h prefix pass.
-  const HotKeyEntry* e = Kd.HotKeys;
-  while (e->Slot == 0 || e->Scan != scan)
-    if (++e == Kd.HotKeys + kHotKeysMax) return false;
-  uint8_t slot = e->Slot;
-  if (slot > 8 || e->Shift != (shiftFlags & 0x0F)) return false;
+  if (scan == 0) return false;
+  uint8_t slot = 0;
+  while (Kd.HotKeys[slot].Scan != scan)
+    if (++slot == kHotKeysMax) return false;
+  if (Kd.HotKeys[slot++].Shift != (shiftFlags & 0x0F)) return false;
   // Interrupts stay disabled on return: the keyboard handler acknowledges the
   // key and the interrupt controller before anything may start the request.
   DisableInterrupts();

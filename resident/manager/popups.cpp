@@ -54,17 +54,11 @@ bool DefinePopupSlot(uint8_t& slot, PopupProcedure procedure, FarPtr stack) {
 bool DefinePopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack) {
   uint8_t scan = uint8_t(hotKey), shift = uint8_t(hotKey >> 8);
   if (scan < 1 || scan > 88) return false;
-  HotKeyEntry* free = nullptr;
-  for (HotKeyEntry& e : Kd.HotKeys) {
-    if (e.Slot == 0) {
-      if (!free) free = &e;
-    } else if (e.Scan == scan) {
-      return false;  // bound already
-    }
-  }
+  for (const HotKeyEntry& e : Kd.HotKeys)
+    if (e.Scan == scan) return false;  // bound already
   uint8_t n;
-  if (!free || !DefinePopupSlot(n, procedure, stack)) return false;
-  *free = HotKeyEntry{scan, shift, n};
+  if (!DefinePopupSlot(n, procedure, stack)) return false;
+  Kd.HotKeys[n - 1] = HotKeyEntry{scan, shift};
   return true;
 }
 

@@ -133,7 +133,7 @@ class KernelDecisions : public testing::Test {
     std::memset(&Kd, 0, sizeof Kd);
     std::memset(&Ks, 0, sizeof Ks);
     Kd.RequestLifetime = 36;
-    Kd.HotKeys[0] = HotKeyEntry{0x0F, 0x08, 1};   // ALT+TAB on slot 1
+    Kd.HotKeys[0] = HotKeyEntry{0x0F, 0x08};   // ALT+TAB on slot 1
     Kd.HotKeysEnabled = 1;
   }
 };
@@ -166,17 +166,17 @@ TEST_F(KernelDecisions, HotKeyNeedsExactlyItsShiftStateAndIgnoresLockKeys) {
 }
 
 TEST_F(KernelDecisions, TheHotKeyListIsReadOnlyWithinItsBounds) {
-  // Everything behind the list reads as "scan code 01h, right Shift, slot
-  // 1": a look-up past its end would find a hot key there for every code.
+  // Everything behind the list reads as "scan code 01h, right Shift": a
+  // look-up past its end would find a hot key there.
   uint8_t* kd = reinterpret_cast<uint8_t*>(&Kd);
   std::memset(kd + KD_HotKeys + sizeof Kd.HotKeys, 0x01, 256);
   Kd.RequestTicks = 0;
   Kd.HotKeysEnabled = 1;
-  Kd.HotKeys[kHotKeysMax - 1] = HotKeyEntry{0x58, 0x01, 2};   // the last entry works
+  Kd.HotKeys[kHotKeysMax - 1] = HotKeyEntry{0x58, 0x01};   // the last entry works
   EXPECT_TRUE(KernelHotKey(0x58, 0x01));
-  EXPECT_EQ(Kd.RequestedSlot, 2);
+  EXPECT_EQ(Kd.RequestedSlot, kHotKeysMax);
   Kd.RequestTicks = 0;
-  Kd.SlotBusy[1] = 0;
+  Kd.SlotBusy[kHotKeysMax - 1] = 0;
   for (uint32_t scan = 0x01; scan <= 0xFF; ++scan) {
     if (scan == 0x0F || scan == 0x58) continue;
     EXPECT_FALSE(KernelHotKey(scan, 0x01)) << std::hex << scan;

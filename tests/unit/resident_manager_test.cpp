@@ -17,9 +17,8 @@ void ProcB() {}
 TEST(ManagerSlots, PopupTakesSlotOneRemovalSlotTwoAndTheNinthFails) {
   FakeMachine m;
   ASSERT_TRUE(DefinePopup(kHotKeyAltTab, ProcA, MakeFar(0x5000, 0xFF00)));
-  EXPECT_EQ(Kd.HotKeys[0].Scan, 0x0F);
+  EXPECT_EQ(Kd.HotKeys[0].Scan, 0x0F);   // slot 1's hot key
   EXPECT_EQ(Kd.HotKeys[0].Shift, 0x08);
-  EXPECT_EQ(Kd.HotKeys[0].Slot, 1);
   EXPECT_EQ(Ki.PopupStack[0].Off, 0xFF00);
   RegisterModule("TSR", ProcB);
   EXPECT_EQ(Kd.UnloadSlot, 2);
@@ -50,8 +49,7 @@ TEST(ManagerSlots, HotKeyScanCodesOutsideOneTo88OrBoundTwiceFail) {
   EXPECT_FALSE(DefinePopup(0x040F, ProcB, 0));
   EXPECT_EQ(Kd.HotKeys[1].Scan, 0x0F);     // the first binding stays
   EXPECT_EQ(Kd.HotKeys[1].Shift, 0x08);
-  EXPECT_EQ(Kd.HotKeys[1].Slot, 2);
-  EXPECT_EQ(Kd.HotKeys[2].Slot, 0);
+  EXPECT_EQ(Kd.HotKeys[2].Scan, 0);
   EXPECT_EQ(Ki.PopupProc[2].Seg, 0);       // and no slot was taken
 }
 
