@@ -174,7 +174,7 @@ CountDown:
 TimerHandler:
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	2f
-	testw	$BB_08, %cs:KS(BusyBits)
+	TESTBITS	BB_08, %cs:KS(BusyBits)
 	jz	3f
 	call	CountDown
 2:	cli
@@ -274,7 +274,7 @@ IdleHandler:
 	cli
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	3f
-	testw	$BB_28, %cs:KS(BusyBits)
+	TESTBITS	BB_28, %cs:KS(BusyBits)
 	jnz	3f
 	sti
 	SAVE_C
@@ -304,7 +304,7 @@ IdleHandler:
 	sti
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	1f
-	testw	$BB_POPUP, %cs:KS(BusyBits)
+	TESTBITS	BB_POPUP, %cs:KS(BusyBits)
 	jnz	1f
 	movb	$0, %cs:KD(HotKeysEnabled)
 	andw	$~BB_28, %cs:KS(BusyBits)
@@ -320,7 +320,7 @@ KeyServiceHandler:
 	cmpw	$CHAIN_AREA_QUERY, %ax
 	je	9f
 	sti
-	testw	$BB_16, %cs:KS(BusyBits)
+	TESTBITS	BB_16, %cs:KS(BusyBits)
 	jnz	KeyServicePrev
 	cmpb	$0x00, %ah
 	je	1f

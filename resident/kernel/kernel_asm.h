@@ -14,3 +14,17 @@
 #ifndef ZEM_USE_XMS
 #define ZEM_USE_XMS 0
 #endif
+
+#if defined(__ASSEMBLER__)
+/* Tests bits of a flag word with the shorter byte form where they all lie
+   in one of its bytes. */
+.macro	TESTBITS mask, mem
+.if ((\mask) & 0xFF00) == 0
+	testb	$(\mask), \mem
+.elseif ((\mask) & 0x00FF) == 0
+	testb	$((\mask) >> 8), \mem + 1
+.else
+	testw	$(\mask), \mem
+.endif
+.endm
+#endif

@@ -69,7 +69,7 @@ RunPopup:
 	je	2f
 	call	ForeignBlocks
 	jc	9f
-	testw	$(KF_EMS | KF_XMS), KD(KernelFlags)
+	TESTBITS	(KF_EMS|KF_XMS), KD(KernelFlags)
 	jnz	2f
 	call	ImageNames
 	movw	$0x4300, %ax

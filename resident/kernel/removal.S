@@ -19,14 +19,14 @@ FreeResident:
 1:	cmpb	$0, KD(SwapActive)
 	je	4f
 	movw	KD(StoreHandle), %dx
-	testw	$KF_EMS, KD(KernelFlags)
+	TESTBITS	KF_EMS, KD(KernelFlags)
 	jz	2f
 	movb	$0x45, %ah
 	int	$0x67
 	jmp	4f
 2:
 #if ZEM_USE_XMS
-	testw	$KF_XMS, KD(KernelFlags)
+	TESTBITS	KF_XMS, KD(KernelFlags)
 	jz	3f
 	movb	$0x0A, %ah
 	lcallw	*%cs:KD(XmsEntry)

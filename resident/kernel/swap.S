@@ -23,10 +23,10 @@ RegionSegment:
 # returns CF with SwapError set; a failure after memory has been overwritten
 # is fatal.
 ExchangeImage:
-	testw	$KF_EMS, KD(KernelFlags)
+	TESTBITS	KF_EMS, KD(KernelFlags)
 	jnz	EmsTransfer
 #if ZEM_USE_XMS
-	testw	$KF_XMS, KD(KernelFlags)
+	TESTBITS	KF_XMS, KD(KernelFlags)
 	jz	DiskExchange
 
 # XMS: L = SwapSize rounded up to even bytes move per direction; KF_IMAGE_B
@@ -34,7 +34,7 @@ ExchangeImage:
 XmsExchange:
 	movl	KD(SwapSize), %edx
 	incl	%edx				# offset of half B
-	testw	$KF_IMAGE_B, KD(KernelFlags)
+	TESTBITS	KF_IMAGE_B, KD(KernelFlags)
 	jnz	1f
 	call	XmsToStore			# memory -> B
 	jc	3f
@@ -214,7 +214,7 @@ DiskExchange:
 ImageNames:
 	movw	$KD(SwapFileName), %dx
 	movw	$KD(SwapTempName), %di
-	testw	$KF_IMAGE_B, KD(KernelFlags)
+	TESTBITS	KF_IMAGE_B, KD(KernelFlags)
 	jz	1f
 	xchgw	%dx, %di
 1:	ret

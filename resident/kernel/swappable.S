@@ -28,7 +28,7 @@ KernelInitialSave:
 	jmp	3f
 1:
 #if ZEM_USE_XMS
-	testw	$KF_XMS, KD(KernelFlags)
+	TESTBITS	KF_XMS, KD(KernelFlags)
 	jz	2f
 	xorl	%edx, %edx
 	call	XmsToStore
