@@ -207,18 +207,18 @@ TryPopup:
 	pushw	%cs
 	popw	%ds
 	calll	KernelClaimRequest
-	testb	%al, %al
-	jz	1f
+	decb	%al				# ZF: claimed
+	jnz	1f
 	sti
 	ldsw	%cs:KD(InDosPtr), %bx
 	movb	(%bx), %al
 	ldsw	%cs:KD(CritErrPtr), %bx
-	orb	(%bx), %al
-	jz	2f
+	orb	(%bx), %al			# ZF: DOS is free
+	jz	1f
 	movb	$1, %cs:KD(HotKeysEnabled)
-1:	RESTORE_C
+1:	RESTORE_C				# keeps the flags
+	jz	LaunchPopup
 	iretw
-2:	RESTORE_C
 LaunchPopup:
 	movw	$0, %cs:KD(RequestTicks)
 	sti
@@ -365,8 +365,7 @@ KeyServiceHandler:
 	pushw	%cs
 	popw	%es
 	movw	$KD(Module), %di
-	movl	$0, %cs:KD(Module) + MR_Newer
-	iretw
+	jmp	7f
 9:	cmpb	$1, %cs:KD(ModuleLinked)
 	jne	KeyServicePrev
 	movw	$CHAIN_AREA_REPLY, %ax
@@ -376,7 +375,7 @@ KeyServiceHandler:
 	movw	$KD(Module), BDA_InterApp
 	movw	%cs, BDA_InterApp + 2
 	popw	%ds
-	movl	$0, %cs:KD(Module) + MR_Newer
+7:	movl	$0, %cs:KD(Module) + MR_Newer	# the newest module has none
 	iretw
 KeyServicePrev:
 	cli

@@ -135,9 +135,9 @@ PopupResume:
 	movw	KS(IntSS), %ss
 	movw	KS(IntSP), %sp
 	sti
-	movb	$0, %cs:KD(InPopup)
-	andw	$~BB_POPUP, %cs:KS(BusyBits)
-	cmpb	$0, %cs:KD(RemovalRequested)
+	movb	$0, KD(InPopup)
+	andw	$~BB_POPUP, KS(BusyBits)
+	cmpb	$0, KD(RemovalRequested)
 	je	6f
 	call	FreeResident
 6:	ret
