@@ -16,8 +16,9 @@ SECTIONS
 
   /* The resident kernel's stack: from offset 80h of the PSP (the command
      tail) over the start-up block, both dead once the program is resident
-     (resident/kernel/kernel_layout.h). The kernel begins at its top. */
-  . = DEFINED(Ks) ? 0x80 + 0x400 : ALIGN(16);
+     (resident/kernel/kernel_layout.h). The kernel begins at its top,
+     KernelStackEnd (resident/kernel/data.S). */
+  . = DEFINED(KernelStackEnd) ? KernelStackEnd : ALIGN(16);
   __kernel_start = .;
   .kernel : {
     KEEP(*(.kernel.head))
@@ -56,5 +57,5 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) }
 }
 ASSERT(__image_end <= 0xFFF0, "program image does not fit into 64 KB")
-ASSERT(SIZEOF(.kernel) == 0 || (__startup_end <= __kernel_start && __kernel_start == 0x80 + 0x400),
-       "the kernel must begin at the top of its stack")
+ASSERT(SIZEOF(.kernel) == 0 || __startup_end <= __kernel_start,
+       "the start-up block must end below the kernel")

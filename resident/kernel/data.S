@@ -5,7 +5,9 @@
 	.code16
 
 	.section .kernel.head, "awx", @progbits
-	.globl	Ks, Kd
+	.globl	Ks, Kd, KernelStackEnd
+# Where the linker script puts Ks: the top of the kernel's stack.
+	.set	KernelStackEnd, KERNEL_STACK_BOTTOM + KERNEL_STACK_SIZE
 Ks:
 	.org	KS_KernelStackTop
 	.word	Ks				# the stack lies below this block
