@@ -47,11 +47,14 @@ struct HotKeyEntry {
                   // Shift, 04h Ctrl, 08h Alt
 };
 const int kHotKeysMax = 8;  // one per slot
+// The manager's record of hooked vectors: one entry per interrupt the kernel
+// hooks (hooks.def), hook numbers 1..kVectorHooksMax.
+const int kVectorHooksMax = 11;
 
 struct KernelData {
   uint8_t SlotBusy[8];
   HotKeyEntry HotKeys[kHotKeysMax];  // by slot: entry 0 for slot 1
-  VectorHookEntry VectorHook[15];
+  VectorHookEntry VectorHook[kVectorHooksMax];
   uint16_t RequestTicks;
   uint8_t RequestedSlot;
   uint8_t HotKeysEnabled;
@@ -119,6 +122,7 @@ inline constexpr KernelHook kKernelHooks[] = {
 };
 #undef ZEM_HOOK
 constexpr int kHookCount = int(sizeof kKernelHooks / sizeof kKernelHooks[0]);
+static_assert(kVectorHooksMax == kHookCount, "one VectorHook entry per hook");
 // HandlerTable: the hooks' handlers, then the do-nothing handler and
 // RemovalEntry.
 constexpr int kHandlerDoNothing = kHookCount;

@@ -6,7 +6,7 @@
 namespace zem {
 
 bool HookVector(uint8_t vector, uint8_t hookNumber, FarPtr handler) {
-  if (hookNumber < 1 || hookNumber > 15) return false;
+  if (hookNumber < 1 || hookNumber > kVectorHooksMax) return false;
   VectorHookEntry& e = Kd.VectorHook[hookNumber - 1];
   if (e.Active) return false;
   e.Vector = vector;
@@ -18,7 +18,7 @@ bool HookVector(uint8_t vector, uint8_t hookNumber, FarPtr handler) {
 }
 
 void UnhookVector(uint8_t hookNumber) {
-  if (hookNumber < 1 || hookNumber > 15) return;
+  if (hookNumber < 1 || hookNumber > kVectorHooksMax) return;
   VectorHookEntry& e = Kd.VectorHook[hookNumber - 1];
   if (!e.Active) return;
   Sys().SetVector(e.Vector, FromFarP(e.Previous));
@@ -27,11 +27,11 @@ void UnhookVector(uint8_t hookNumber) {
 }
 
 void RestoreAllVectors() {
-  for (uint8_t n = 15; n >= 1; --n) UnhookVector(n);
+  for (uint8_t n = kVectorHooksMax; n >= 1; --n) UnhookVector(n);
 }
 
 void PatchVectorCopy() {
-  for (int n = 15; n >= 1; --n) {
+  for (int n = kVectorHooksMax; n >= 1; --n) {
     const VectorHookEntry& e = Kd.VectorHook[n - 1];
     if (e.Active) VectorSnapshot[e.Vector] = e.Previous;
   }
@@ -49,7 +49,7 @@ static FarPtr InterruptedVector(uint8_t vector) {
 bool VectorsIntact() {
   if (!Manager.ResidentMode) return false;
   uint8_t seen[32] = {};
-  for (int n = 15; n >= 1; --n) {
+  for (int n = kVectorHooksMax; n >= 1; --n) {
     const VectorHookEntry& e = Kd.VectorHook[n - 1];
     if (!e.Active) continue;
     FarPtr current = Kd.SwapActive == 1 ? InterruptedVector(e.Vector)

@@ -132,7 +132,7 @@ class ManagerHooks : public testing::Test {
 
 TEST_F(ManagerHooks, HookAndUnhookRecordThePreviousVector) {
   EXPECT_FALSE(HookVector(0x09, 0, Own(1)));
-  EXPECT_FALSE(HookVector(0x09, 16, Own(1)));
+  EXPECT_FALSE(HookVector(0x09, kVectorHooksMax + 1, Own(1)));
   ASSERT_TRUE(HookVector(0x09, 3, Own(0x30)));
   EXPECT_FALSE(HookVector(0x08, 3, Own(0x20)));   // number taken
   EXPECT_EQ(m.GetVector(0x09), Own(0x30));
@@ -157,8 +157,8 @@ TEST_F(ManagerHooks, VectorsIntactTestsEveryVectorAtItsHighestEntry) {
   EXPECT_FALSE(VectorsIntact());
   m.SetVector(0x09, Own(0x09));
 
-  // INT 16h hooked twice: only hook 12's handler has to be on top.
-  ASSERT_TRUE(HookVector(0x16, 12, Own(0x99)));
+  // INT 16h hooked twice: only the higher hook's handler has to be on top.
+  ASSERT_TRUE(HookVector(0x16, kVectorHooksMax, Own(0x99)));
   EXPECT_TRUE(VectorsIntact());
   m.SetVector(0x16, Own(0x16));
   EXPECT_FALSE(VectorsIntact());
