@@ -275,8 +275,9 @@ IdleHandler:
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	3f
 	TESTBITS	BB_28, %cs:KS(BusyBits)
-	jnz	3f
-	sti
+	jz	4f
+3:	ljmpw	*%cs:CHAINV(H_28)
+4:	sti
 	SAVE_C
 	ldsw	%cs:KD(InDosPtr), %bx
 	movzbl	(%bx), %eax
@@ -293,8 +294,8 @@ IdleHandler:
 	calll	KernelIdleMayTry
 	testb	%al, %al
 	RESTORE_C
-	jz	3f
-	orw	$BB_28, %cs:KS(BusyBits)
+	jz	3b
+	SETBITS	BB_28, %cs:KS(BusyBits)
 	popw	%cs:HOOKRET(H_28)
 	popw	%cs:HOOKRET(H_28) + 2
 	lcallw	*%cs:CHAINV(H_28)
@@ -307,11 +308,10 @@ IdleHandler:
 	TESTBITS	BB_POPUP, %cs:KS(BusyBits)
 	jnz	1f
 	movb	$0, %cs:KD(HotKeysEnabled)
-	andw	$~BB_28, %cs:KS(BusyBits)
+	CLEARBITS	BB_28, %cs:KS(BusyBits)
 	jmp	LaunchPopup
-1:	andw	$~BB_28, %cs:KS(BusyBits)
+1:	CLEARBITS	BB_28, %cs:KS(BusyBits)
 	iretw
-3:	ljmpw	*%cs:CHAINV(H_28)
 
 # INT 16h: chain queries, and launch chances while programs wait for keys.
 KeyServiceHandler:

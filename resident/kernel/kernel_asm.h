@@ -27,4 +27,19 @@
 	testw	$(\mask), \mem
 .endif
 .endm
+/* The same for setting and clearing bits of the high byte. */
+.macro	SETBITS mask, mem
+.if ((\mask) & 0x00FF) == 0
+	orb	$((\mask) >> 8), \mem + 1
+.else
+	orw	$(\mask), \mem
+.endif
+.endm
+.macro	CLEARBITS mask, mem
+.if ((\mask) & 0x00FF) == 0
+	andb	$~((\mask) >> 8), \mem + 1
+.else
+	andw	$~(\mask), \mem
+.endif
+.endm
 #endif

@@ -20,7 +20,7 @@ RunPopup:
 	jnc	1f
 	movw	$1, %dx
 	jmp	BreakVectors
-1:	orw	$BB_POPUP, %cs:KS(BusyBits)
+1:	SETBITS	BB_POPUP, %cs:KS(BusyBits)
 	movb	$1, %cs:KD(InPopup)
 	cli
 	movw	%ss, %cs:KS(IntSS)
@@ -136,7 +136,7 @@ PopupResume:
 	movw	KS(IntSP), %sp
 	sti
 	movb	$0, KD(InPopup)
-	andw	$~BB_POPUP, KS(BusyBits)
+	CLEARBITS	BB_POPUP, KS(BusyBits)
 	cmpb	$0, KD(RemovalRequested)
 	je	6f
 	call	FreeResident
