@@ -28,14 +28,6 @@
 	jmp	BusyLeave
 .endm
 
-Int05Handler:	PLAIN	H_05
-Int10Handler:	PLAIN	H_10
-Int13Handler:	PLAIN	H_13
-Int14Handler:	PLAIN	H_14
-Int17Handler:	PLAIN	H_17
-Int25Handler:	PLAIN	H_25
-Int26Handler:	PLAIN	H_26
-
 # Stack: near return, 4h, caller's IP, CS, flags; interrupts disabled. Sets
 # the busy bit, keeps the caller's return address and returns with only the
 # caller's flags left, for the far call of the previous handler. When the bit
@@ -72,6 +64,15 @@ BusyEnter:
 	popw	%bx
 	popw	%bp
 	lretw
+
+# The handlers lie between BusyEnter and BusyLeave, within short reach.
+Int05Handler:	PLAIN	H_05
+Int10Handler:	PLAIN	H_10
+Int13Handler:	PLAIN	H_13
+Int14Handler:	PLAIN	H_14
+Int17Handler:	PLAIN	H_17
+Int25Handler:	PLAIN	H_25
+Int26Handler:	PLAIN	H_26
 
 # Stack: 4h, the flags the previous handler left. Puts the caller's return
 # address back, clears the busy bit and returns to the caller.
@@ -313,12 +314,37 @@ IdleHandler:
 1:	CLEARBITS	BB_28, %cs:KS(BusyBits)
 	iretw
 
-# INT 16h: chain queries, and launch chances while programs wait for keys.
+# INT 16h: the chain queries' answers (placed within short reach of the
+# handler), then the handler, which also gives launch chances while programs
+# wait for keys.
+KeyServiceHead:
+	cmpb	$1, %cs:KD(ModuleLinked)
+	jne	KeyServicePrev
+	movw	$CHAIN_HEAD_REPLY, %ax
+	pushw	%cs
+	popw	%es
+	movw	$KD(Module), %di
+	jmp	7f
+KeyServiceArea:
+	cmpb	$1, %cs:KD(ModuleLinked)
+	jne	KeyServicePrev
+	movw	$CHAIN_AREA_REPLY, %ax
+	pushw	%ds
+	pushw	$BDA_SEG
+	popw	%ds
+	movw	$KD(Module), BDA_InterApp
+	movw	%cs, BDA_InterApp + 2
+	popw	%ds
+7:	movl	$0, %cs:KD(Module) + MR_Newer	# the newest module has none
+	iretw
+KeyServicePrev:
+	cli
+	ljmpw	*%cs:CHAINV(H_16)
 KeyServiceHandler:
 	cmpw	$CHAIN_HEAD_QUERY, %ax
-	je	8f
+	je	KeyServiceHead
 	cmpw	$CHAIN_AREA_QUERY, %ax
-	je	9f
+	je	KeyServiceArea
 	sti
 	TESTBITS	BB_16, %cs:KS(BusyBits)
 	jnz	KeyServicePrev
@@ -359,24 +385,4 @@ KeyServiceHandler:
 	cmpw	$0, %cs:KS(BusyBits)
 	je	TryPopup
 	iretw
-8:	cmpb	$1, %cs:KD(ModuleLinked)
-	jne	KeyServicePrev
-	movw	$CHAIN_HEAD_REPLY, %ax
-	pushw	%cs
-	popw	%es
-	movw	$KD(Module), %di
-	jmp	7f
-9:	cmpb	$1, %cs:KD(ModuleLinked)
-	jne	KeyServicePrev
-	movw	$CHAIN_AREA_REPLY, %ax
-	pushw	%ds
-	pushw	$BDA_SEG
-	popw	%ds
-	movw	$KD(Module), BDA_InterApp
-	movw	%cs, BDA_InterApp + 2
-	popw	%ds
-7:	movl	$0, %cs:KD(Module) + MR_Newer	# the newest module has none
-	iretw
-KeyServicePrev:
-	cli
-	ljmpw	*%cs:CHAINV(H_16)
+

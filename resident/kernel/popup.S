@@ -76,9 +76,11 @@ RunPopup:
 	int	$0x21
 	jnc	2f
 	movw	%ax, KS(SwapError)
-	jmp	9f
+9:	movw	$Bell, %bx			# the pop-up is refused
+8:	call	Tone
+	jmp	7f
 2:	call	SwapIn				# returns on the slot's stack
-	jc	9f
+	jc	9b
 	pushw	%cs
 	popw	%ds
 	call	PopupEnter
@@ -141,9 +143,6 @@ PopupResume:
 	je	6f
 	call	FreeResident
 6:	ret
-9:	movw	$Bell, %bx			# the pop-up is refused
-8:	call	Tone
-	jmp	7b
 
 
 # BX = a tone: timer divisor, length in ticks. Sounds it on the speaker
