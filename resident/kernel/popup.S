@@ -202,6 +202,24 @@ BreakVectors:
 	testw	%dx, %dx
 	jz	SetKernelBreakHandlers
 	ret
+
+# INT 1Bh and 23h to the do-nothing handler, INT 24h to the critical-error
+# handler, written directly into the live table.
+SetKernelBreakHandlers:
+	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$DoNothingHandler, %ax
+	cli
+	movw	%ax, %es:4 * 0x1B
+	movw	%cs, %es:4 * 0x1B + 2
+	movw	%ax, %es:4 * 0x23
+	movw	%cs, %es:4 * 0x23 + 2
+	movw	$CriticalErrorHandler, %es:4 * 0x24
+	movw	%cs, %es:4 * 0x24 + 2
+	sti
+	popw	%es
+	ret
 LightVectors:
 	.byte	0x1B, 0x23, 0x24, 0x3F
 
@@ -309,9 +327,9 @@ SwapIn:
 	xorw	%dx, %dx
 	movw	%dx, %es
 	int	$0x33
-	movw	%dx, %cs:KD(SavedMouseHandler)
-	movw	%es, %cs:KD(SavedMouseHandler) + 2
-	movw	%cx, %cs:KD(SavedMouseHandler) + 4
+	movw	%dx, KD(SavedMouseHandler)
+	movw	%es, KD(SavedMouseHandler) + 2
+	movw	%cx, KD(SavedMouseHandler) + 4
 1:	movw	%sp, KS(KernelStackTop)		# where RunPopup's stack stands
 	subw	$LINE_SAVE_SIZE, %sp		# the message row, until the pop-up
 	movw	%sp, KS(LineSave)		# switches stacks or gives up
@@ -593,24 +611,6 @@ ComBase:
 	movw	%es:BDA_ComBase(%si), %dx
 	popw	%es
 	testw	%dx, %dx
-	ret
-
-# INT 1Bh and 23h to the do-nothing handler, INT 24h to the critical-error
-# handler, written directly into the live table.
-SetKernelBreakHandlers:
-	pushw	%es
-	xorw	%ax, %ax
-	movw	%ax, %es
-	movw	$DoNothingHandler, %ax
-	cli
-	movw	%ax, %es:4 * 0x1B
-	movw	%cs, %es:4 * 0x1B + 2
-	movw	%ax, %es:4 * 0x23
-	movw	%cs, %es:4 * 0x23 + 2
-	movw	$CriticalErrorHandler, %es:4 * 0x24
-	movw	%cs, %es:4 * 0x24 + 2
-	sti
-	popw	%es
 	ret
 
 # INT 24h: notes the error and answers with what DOS allows (AH).

@@ -6,41 +6,6 @@
 	.section .kernel.text, "ax", @progbits
 	.globl	RemovalEntry, FreeResident
 
-FreeResident:
-	pushw	%cs
-	popw	%ds
-	movw	KS(ProgramPSP), %es
-	movw	%es:PSP_Environment, %ax
-	testw	%ax, %ax
-	jz	1f
-	movw	%ax, %es
-	movb	$0x49, %ah
-	int	$0x21
-1:	cmpb	$0, KD(SwapActive)
-	je	4f
-	movw	KD(StoreHandle), %dx
-	TESTBITS	KF_EMS, KD(KernelFlags)
-	jz	2f
-	movb	$0x45, %ah
-	int	$0x67
-	jmp	4f
-2:
-#if ZEM_USE_XMS
-	TESTBITS	KF_XMS, KD(KernelFlags)
-	jz	3f
-	movb	$0x0A, %ah
-	lcallw	*%cs:KD(XmsEntry)
-	jmp	4f
-#endif
-3:	movw	$KD(SwapFileName), %dx
-	call	DiskDelete
-	movw	$KD(SwapTempName), %dx
-	call	DiskDelete
-4:	movw	%cs:KS(ProgramPSP), %es
-	movb	$0x49, %ah
-	int	$0x21
-	ret
-
 # The image cannot come in (its file is gone or short, the store fails):
 # removal without it. When every hooked vector still leads to this copy,
 # they get their previous handlers back, the module leaves the chain and
@@ -84,8 +49,42 @@ RemoveWithoutImage:
 	movw	$MR_Older, %bx
 	call	5f
 	movb	$0, KD(ModuleLinked)
-6:	movl	$1, KD(RemovalResult)
-	jmp	FreeResident
+6:	movl	$1, KD(RemovalResult)		# and on into FreeResident
+FreeResident:
+	pushw	%cs
+	popw	%ds
+	movw	KS(ProgramPSP), %es
+	movw	%es:PSP_Environment, %ax
+	testw	%ax, %ax
+	jz	1f
+	movw	%ax, %es
+	movb	$0x49, %ah
+	int	$0x21
+1:	cmpb	$0, KD(SwapActive)
+	je	4f
+	movw	KD(StoreHandle), %dx
+	TESTBITS	KF_EMS, KD(KernelFlags)
+	jz	2f
+	movb	$0x45, %ah
+	int	$0x67
+	jmp	4f
+2:
+#if ZEM_USE_XMS
+	TESTBITS	KF_XMS, KD(KernelFlags)
+	jz	3f
+	movb	$0x0A, %ah
+	lcallw	*%cs:KD(XmsEntry)
+	jmp	4f
+#endif
+3:	movw	$KD(SwapFileName), %dx
+	call	DiskDelete
+	movw	$KD(SwapTempName), %dx
+	call	DiskDelete
+4:	movw	%cs:KS(ProgramPSP), %es
+	movb	$0x49, %ah
+	int	$0x21
+	ret
+
 # The link at BX in the record at ES:DI := EAX, unless ES:DI is nil.
 5:	movw	%es, %cx
 	orw	%di, %cx

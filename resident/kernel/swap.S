@@ -279,7 +279,8 @@ DiskChunks:
 # SI = text. Shows it on row MessageRow after saving that row.
 ShowSwapMessage:
 	cmpb	$0, KD(ShowSwapMessages)
-	je	FatalReturn
+	jne	ShowMessageNow
+	ret
 ShowMessageNow:
 	pushw	%bp
 	movb	$0x0F, %ah
@@ -335,7 +336,6 @@ ShowMessageNow:
 	int	$0x10
 	call	RestoreCrtcCursor
 5:	popw	%bp
-FatalReturn:
 	ret
 
 RestoreMessageRow:
