@@ -161,31 +161,35 @@ inline bool FindCandidate(const uint8_t* d, uint16_t n, const uint8_t* w,
   return false;
 }
 
+// Both scans: the vector loop, then one byte a step for the candidates the
+// vectors could not reach; returns the start of the line that holds the
+// first candidate passing test, or of the unfinished last line.
+template <class S, class Test>
+inline uint16_t ScanFor(const uint8_t* d, uint16_t n, const uint8_t* w,
+                        uint16_t m, uint16_t p1, uint16_t p2, Test test,
+                        uint16_t& lines) {
+  uint32_t c = 0, total = 0;
+  if (!FindCandidate<S>(d, n, w, m, p1, p2, test, c, total)) {
+    for (;; ++c) {
+      if (c + m > n) {
+        lines = uint16_t(total + CountCRs<S>(d, c, n));
+        return LineStartBefore(d, n);
+      }
+      if (d[c + p1] == w[p1] && test(c)) break;
+      total += d[c] == kCR;
+    }
+  }
+  lines = uint16_t(total);
+  return LineStartBefore(d, uint16_t(c));
+}
+
 template <class S>
 uint16_t ScanAll(const uint8_t* d, uint16_t n, const SkipPlan& plan,
                  uint16_t& lines) {
   const uint8_t* w = reinterpret_cast<const uint8_t*>(plan.Word.Ptr);
   const uint16_t m = plan.Word.Len;
-  const uint16_t i1 = plan.Rare1, i2 = plan.Rare2;
-  if (n < m) {
-    lines = CountCRs<S>(d, 0, n);
-    return LineStartBefore(d, n);
-  }
   auto occurs = [&](uint32_t at) { return BytesEqual(d + at, w, m); };
-  uint32_t c = 0, total = 0;
-  if (FindCandidate<S>(d, n, w, m, i1, i2, occurs, c, total)) {
-    lines = uint16_t(total);
-    return LineStartBefore(d, uint16_t(c));
-  }
-  for (; c + m <= n; ++c) {
-    if (d[c + i1] == w[i1] && occurs(c)) {
-      lines = uint16_t(total);
-      return LineStartBefore(d, uint16_t(c));
-    }
-    total += d[c] == kCR;
-  }
-  lines = uint16_t(total + CountCRs<S>(d, c, n));
-  return LineStartBefore(d, n);
+  return ScanFor<S>(d, n, w, m, plan.Rare1, plan.Rare2, occurs, lines);
 }
 
 // Line starts: position 0, and every position after a CR. The text of a
@@ -205,20 +209,7 @@ uint16_t ScanEng(const uint8_t* d, uint16_t n, const SkipPlan& plan,
     if (d[c - 1] != kLF) return false;
     return c == 1 || d[c - 2] == kCR;
   };
-  uint32_t c = 0, total = 0;
-  if (FindCandidate<S>(d, n, w, m, 0, r, begins, c, total)) {
-    lines = uint16_t(total);
-    return LineStartBefore(d, uint16_t(c));
-  }
-  for (; c + m <= n; ++c) {
-    if (d[c] == w[0] && begins(c)) {
-      lines = uint16_t(total);
-      return LineStartBefore(d, uint16_t(c));
-    }
-    total += d[c] == kCR;
-  }
-  lines = uint16_t(total + CountCRs<S>(d, c, n));
-  return LineStartBefore(d, n);
+  return ScanFor<S>(d, n, w, m, 0, r, begins, lines);
 }
 
 // The entry points: everything of the template is inlined into them, so
