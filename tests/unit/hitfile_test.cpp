@@ -17,7 +17,7 @@
 #include "lookup/searchpass.h"
 #include "lookup/state.h"
 #include "standalone/profile.h"
-#include "tests/unit/ui_toolkit_fixture.h"
+#include "tests/unit/lookup_fixture.h"
 
 namespace zem {
 namespace {
@@ -44,21 +44,17 @@ std::map<std::string, std::string> Listing() {
   return out;
 }
 
-class HitFileTest : public uitest::ToolkitTest {
+class HitFileTest : public uitest::LookupPassTest {
  protected:
   void SetUp() override {
-    ToolkitTest::SetUp();
-    OpenLookupWindows();
-    LookupReader.Init();
-    Lookup = LookupState();
-    UseProfile(StandaloneProfile);
+    LookupPassTest::SetUp();
     WriteFile("dict.txt", "Haus=house\r\nGr\x94\xe1" "e=size\r\nanderes\r\n");
     WriteFile("ZEM.CFG", "dict.txt\r\n");
     WriteFile("victim", "wertvoll\r\n");
   }
   void TearDown() override {
     HelpFileName.Clear();
-    ToolkitTest::TearDown();
+    LookupPassTest::TearDown();
   }
   // One pass in "All" mode into the hit file; true when it ended the
   // program (with exit code 0 and the box).

@@ -18,7 +18,7 @@
 #include "lookup/searchpass.h"
 #include "lookup/state.h"
 #include "standalone/profile.h"
-#include "tests/unit/ui_toolkit_fixture.h"
+#include "tests/unit/lookup_fixture.h"
 
 namespace zem {
 namespace {
@@ -42,19 +42,11 @@ std::string RTrim(std::string s) {
   return s;
 }
 
-class SearchTest : public uitest::ToolkitTest {
+class SearchTest : public uitest::LookupPassTest {
  protected:
   void SetUp() override {
-    ToolkitTest::SetUp();
-    OpenLookupWindows();
-    LookupReader.Init();
-    Lookup = LookupState();
-    UseProfile(StandaloneProfile);
+    LookupPassTest::SetUp();
     con.SnapshotAtKeys = true;
-  }
-  void TearDown() override {
-    LookupReader.Close();
-    ToolkitTest::TearDown();
   }
   void Run(const std::string& word, bool fromLineStart, bool toFile,
            const std::string& path = "dict.txt") {

@@ -55,14 +55,6 @@ class ToolkitTest : public testing_support::ScratchDirTest {
     return con.KeySnapshots.at(n < con.KeySnapshots.size() ? n : 0);
   }
   int Tones() const { return con.ToneCount(); }
-  // The output and info windows of the look-up screen, as the search pass
-  // finds them open.
-  void OpenLookupWindows() {
-    OpenWindow(WindowSpec{2, 1, 4, 80, 21, kFrameKindDouble, 15, 1,
-                          "[ Ausgabefenster ]", ""});
-    OpenWindow(WindowSpec{3, 1, 22, 80, 24, kFrameKindDouble, 15, 4,
-                          "[ Hinweise / Informationen ]", ""});
-  }
 
   TestConsole con;
 };
