@@ -70,8 +70,7 @@ Status LineReader::Open(StrRef name, uint16_t size, ReaderMemory buffer) {
 #endif
   if (size == 0) return 12;
   char z[256];
-  for (uint8_t i = 0; i < name.Len; ++i) z[i] = name.Ptr[i];
-  z[name.Len] = 0;
+  name.CopyZ(z);
   uint16_t h = 0;
   Status s = FileOpenOrdinary(z, h);
   if (s != 0) return s;

@@ -24,6 +24,11 @@ struct StrRef {
     return true;
   }
   bool operator!=(StrRef o) const { return !(*this == o); }
+  // Zero-terminated copy for file and DOS calls; out holds Len + 1 bytes.
+  void CopyZ(char* out) const {
+    for (uint8_t i = 0; i < Len; ++i) out[i] = Ptr[i];
+    out[Len] = 0;
+  }
 };
 
 template <int N>
@@ -49,10 +54,7 @@ struct ShortString {
   operator StrRef() const { return StrRef(Text, Len); }
   StrRef Ref() const { return StrRef(Text, Len); }
   // Zero-terminated copy for DOS calls; buffer must hold N + 1 bytes.
-  void CopyZ(char* out) const {
-    for (uint8_t i = 0; i < Len; ++i) out[i] = Text[i];
-    out[Len] = 0;
-  }
+  void CopyZ(char* out) const { Ref().CopyZ(out); }
 };
 
 }  // namespace zem

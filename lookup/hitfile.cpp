@@ -17,11 +17,6 @@ bool Refused(uint8_t c) {
   return false;
 }
 
-void CopyZ(StrRef s, char* out) {
-  for (uint8_t i = 0; i < s.Len; ++i) out[i] = s.Ptr[i];
-  out[s.Len] = 0;
-}
-
 }  // namespace
 
 bool HitFileNameAllowed(StrRef name) {
@@ -38,12 +33,12 @@ Status CreateHitFile(TextFile& file, StrRef word, StrRef dictionary) {
   const StrRef n8 = word.Left(8);
   if (!HitFileNameAllowed(n8)) return 5;
   char name[9];
-  CopyZ(n8, name);
+  n8.CopyZ(name);
   // The names of the files in use, as the program opens them (static:
   // the pop-up runs on the program's own small stack).
   static char dict[256], help[80], self[128];
-  CopyZ(dictionary, dict);
-  CopyZ(HelpFileName, help);
+  dictionary.CopyZ(dict);
+  HelpFileName.CopyZ(help);
   self[ProgramFileName(self, sizeof self)] = 0;
   const char* in_use[8] = {dict, "ZEM.CFG", help, self};
   uint8_t count = 4;

@@ -28,11 +28,6 @@ SavedContext g_saved;
 ShortString<79> g_title, g_footer;
 ShortString<79> g_lines[kMaxHelpLines + 2];
 
-void CopyZ(StrRef s, char* out) {
-  for (uint8_t i = 0; i < s.Len; ++i) out[i] = s.Ptr[i];
-  out[s.Len] = 0;
-}
-
 void ReadLine(TextFile& f, ShortString<79>& line) {
   line.Len = f.ReadLine(line.Text, 79);
 }
@@ -101,7 +96,7 @@ void SetCase(ShortString<79>& name, bool upper) {
 bool FileExists(StrRef name) {
   char z[81];
   if (name.Len == 0) name = StrRef(" ", 1);
-  CopyZ(name.Left(79), z);
+  name.Left(79).CopyZ(z);
   uint16_t handle;
   if (FileOpenOrdinary(z, handle) != 0) return false;
   FileClose(handle);
@@ -118,7 +113,7 @@ void OpenHelpFile(TextFile& file, ShortString<79>& name) {
     name = other;
   }
   char z[81];
-  CopyZ(name, z);
+  name.CopyZ(z);
   Status s = file.ResetOrdinary(z);
   if (s != 0) ZEM_RUN_ERROR(uint8_t(s));
 }
@@ -134,7 +129,7 @@ bool ShowHelpTopic(StrRef topic, TextFile& file) {
   topic = topic.Left(79);
   bool found = false;
   char z[81];
-  CopyZ(HelpFileName, z);
+  HelpFileName.CopyZ(z);
   if (!file.IsOpen() || file.ResetOrdinary(z) != 0) {
     ShowHelpFailure(1);
     return false;
