@@ -13,5 +13,7 @@ inline uint16_t Cp437ToUnicode(uint8_t c) { return kCp437ToUnicode[c]; }
 // The CP437 byte of a code point, or -1 when CP437 has none.
 int UnicodeToCp437(uint32_t u);
 void AppendUtf8(std::string& out, uint32_t cp);
+// Every byte of a CP437 text as its glyph in UTF-8.
+std::string Cp437ToUtf8(const std::string& text);
 
 }  // namespace zem

@@ -176,8 +176,7 @@ Status FileOpenOrdinary(const char* name, uint16_t& handle) {
 Status FileCreateOrdinary(const char* name, const char* const* in_use,
                           uint8_t count, uint16_t& handle) {
   if (name[0] == 0) return 3;
-  std::string utf8;
-  for (const char* p = name; *p; ++p) AppendUtf8(utf8, Cp437ToUnicode(uint8_t(*p)));
+  const std::string utf8 = Cp437ToUtf8(name);
   // No O_TRUNC: an existing file is emptied only after the checks. A FIFO
   // without a reader fails with ENXIO, a symbolic link with ELOOP.
   int fd = open(utf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,

@@ -67,4 +67,10 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+std::string Cp437ToUtf8(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) AppendUtf8(out, kCp437ToUnicode[c]);
+  return out;
+}
+
 }  // namespace zem

@@ -26,11 +26,7 @@ std::string Cp437ToUtf8(uint8_t c) {
   return s;
 }
 
-std::string Cp437ToUtf8(const std::string& text) {
-  std::string s;
-  for (unsigned char c : text) AppendUtf8(s, kCp437ToUnicode[c]);
-  return s;
-}
+std::string Cp437ToUtf8(const std::string& text) { return zem::Cp437ToUtf8(text); }
 
 std::string Utf8ToCp437(const std::string& text) {
   std::string out;

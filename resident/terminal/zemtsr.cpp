@@ -52,13 +52,6 @@ struct PopupEnded {};
 
 void EndInsidePopup(uint8_t) { throw PopupEnded(); }
 
-std::string Utf8(const char* cp437) {
-  std::string out;
-  for (const char* p = cp437; *p; ++p)
-    AppendUtf8(out, Cp437ToUnicode(uint8_t(*p)));
-  return out;
-}
-
 // A start-up failure on the pop-up's console: its rows down to the last
 // written one go to standard error.
 void ShowConsoleOnStderr() {
@@ -213,7 +206,7 @@ int main(int argc, char** argv) {
   // A copy inside a copy: the box of the DOS program, and nothing else.
   const char* inside = getenv("ZEMTSR");
   if (inside && *inside) {
-    for (const char* line : kInstalled) fprintf(stderr, "%s\n", Utf8(line).c_str());
+    for (const char* line : kInstalled) fprintf(stderr, "%s\n", Cp437ToUtf8(line).c_str());
     return 0;
   }
 
