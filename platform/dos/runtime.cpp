@@ -352,21 +352,37 @@ Status FileCreateOrdinary(const char* name, const char* const* in_use,
   return FileCreate(name, 0, handle);
 }
 
-uint8_t ProgramFileName(char* out, uint8_t capacity) {
+namespace {
+
+// The program's full path, read at start: a resident program frees its
+// environment block before it stays, and the name is wanted in pop-ups.
+char g_program_name[128];
+
+void ReadProgramName() {
   // DOS 3 and later: the environment strings end with an empty one, then a
   // word count and the program's full path.
   const uint16_t env = PeekW(g_psp, 0x2C);
-  if (env == 0 || capacity == 0 || uint8_t(DosVersion()) < 3) return 0;
+  if (env == 0 || uint8_t(DosVersion()) < 3) return;
   uint16_t i = 0;  // the zero byte of the empty string
   if (PeekB(env, 0) != 0) {
     while (PeekB(env, i) != 0 || PeekB(env, uint16_t(i + 1)) != 0)
-      if (++i >= 0x7FFF) return 0;
+      if (++i >= 0x7FFF) return;
     ++i;
   }
   i = uint16_t(i + 3);
   uint8_t n = 0;
-  for (char c; n + 1 < capacity && (c = char(PeekB(env, uint16_t(i + n)))) != 0;)
-    out[n++] = c;
+  for (char c; n + 1u < sizeof g_program_name &&
+               (c = char(PeekB(env, uint16_t(i + n)))) != 0;)
+    g_program_name[n++] = c;
+  g_program_name[n] = 0;
+}
+
+}  // namespace
+
+uint8_t ProgramFileName(char* out, uint8_t capacity) {
+  if (capacity == 0) return 0;
+  uint8_t n = 0;
+  for (; n + 1 < capacity && g_program_name[n] != 0; ++n) out[n] = g_program_name[n];
   out[n] = 0;
   return n;
 }
@@ -489,6 +505,7 @@ extern "C" void dos_start() {
   }
   HeapInit(uint16_t(g_psp + image), uint16_t(g_psp + want));
   HookRuntimeVectors();
+  ReadProgramName();
   for (void (**c)() = __init_array_start; c != __init_array_end; ++c) (*c)();
   DosConsoleStart();
   ProgramMain();

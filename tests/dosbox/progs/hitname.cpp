@@ -6,6 +6,7 @@
 #include "core/linereader.h"
 #include "lookup/hitfile.h"
 #include "lookup/profile.h"
+#include "platform/dos/dos.h"
 #include "platform/textfile.h"
 #include "tests/dosbox/progs/progtext.h"
 
@@ -20,6 +21,9 @@ void WriteStatus(TextFile& out, Status s) { WriteNumber(out, int32_t(s)); }
 }  // namespace
 
 void ProgramMain() {
+  // No environment block from here on, as in the resident copy after it
+  // went resident: the program's own name must still be known.
+  PokeW(PspSegment(), 0x2C, 0);
   char dict[128], outname[128];
   uint8_t n = NameAndOutput(dict, outname, "HITNAME.OUT");
   UseProfile(kProfile);
