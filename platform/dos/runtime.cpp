@@ -334,16 +334,11 @@ Status FileOpenOrdinary(const char* name, uint16_t& handle) {
 
 Status FileCreateOrdinary(const char* name, const char* const* in_use,
                           uint8_t count, uint16_t& handle) {
-  // What the name opens now: nothing (a new file), a file, or a device.
+  // The name must open nothing yet (a new file) or an ordinary file.
   uint16_t probe = 0;
-  Status s = FileOpen(name, 0, probe);
-  if (s == 0) {
-    bool device = IsDevice(probe);
-    FileClose(probe);
-    if (device) return 5;
-  } else if (s != 2) {
-    return s;
-  }
+  Status s = FileOpenOrdinary(name, probe);
+  if (s == 0) FileClose(probe);
+  else if (s != 2) return s;
   if (TrueName(name, g_true_name) != 0) return 5;
   for (uint8_t i = 0; i < count; ++i)
     if (in_use[i][0] != 0 && TrueName(in_use[i], g_other_name) == 0 &&
