@@ -11,7 +11,8 @@ case "$purpose" in
   run) need=("${base[@]}") ;;
   dos) need=("${base[@]}" dosbox) ;;
   test) need=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev dosbox xvfb
-              xdotool x11-utils tmux less python3 trans-de-en dpkg-dev file man-db groff-base) ;;
+              xdotool x11-utils tmux less python3 trans-de-en dpkg-dev file man-db groff-base
+              lintian bash-completion) ;;
   *) echo "usage: $0 [run|dos|test]" >&2; exit 2 ;;
 esac
 # The full dictionary is welcome for running, but not required.
