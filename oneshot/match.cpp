@@ -295,16 +295,6 @@ bool Matcher::AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2],
   return found;
 }
 
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = uint8_t(text[i]);
-    // Control bytes show as their CP437 glyphs, as on the screen, so that
-    // no dictionary line can send the terminal a control sequence.
-    if ((b >= 0x20 && b < 0x7F) || b == '\t') out += char(b);
-    else AppendUtf8(out, Cp437ToUnicode(b));
-  }
-}
-
 std::string Utf8ToCp437Word(const std::string& text) {
   std::string out;
   size_t i = 0;

@@ -93,9 +93,6 @@ class Matcher {
   std::vector<uint32_t> expansions_;
 };
 
-// Code page 437 to UTF-8: ASCII and the tab stay, control bytes become their
-// CP437 glyphs (1Bh the arrow, 00h a blank).
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length);
 // UTF-8 (as typed on the command line) to CP437; characters CP437 lacks
 // become "\x01", which no dictionary line holds. Bytes that are no UTF-8 are
 // read as Latin-1.

@@ -22,6 +22,7 @@
 
 #include "core/config.h"
 #include "oneshot/match.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/paths.h"
 
 #ifndef ZEM_VERSION

@@ -67,6 +67,14 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    if ((b >= 0x20 && b < 0x7F) || b == '\t') out += char(b);
+    else AppendUtf8(out, Cp437ToUnicode(b));
+  }
+}
+
 std::string Cp437ToUtf8(const std::string& text) {
   std::string out;
   for (unsigned char c : text) AppendUtf8(out, kCp437ToUnicode[c]);
