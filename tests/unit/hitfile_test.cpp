@@ -104,6 +104,8 @@ TEST_F(HitFileTest, NamesThatAreNoOrdinaryFileOfItsOwnAreRefused) {
   // disk has ZEM.DIC; the configuration is in $XDG_CONFIG_HOME/zem and the
   // current directory has none (later runs would read an empty file).
   cases.push_back({"zem.dic", "zem.dic", [] { WriteFile("ZEM.DIC", "zem.dic=x\r\n"); }});
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  const std::string saved_xdg = xdg ? xdg : "";
   auto configuration_elsewhere = [] {
     unlink("ZEM.CFG");
     mkdir("xdg", 0755);
@@ -123,7 +125,8 @@ TEST_F(HitFileTest, NamesThatAreNoOrdinaryFileOfItsOwnAreRefused) {
     EXPECT_EQ(Listing(), before) << "a file was touched";
     EXPECT_EQ(LookupReader.BufferSize, 0) << "the dictionary stays open";
   }
-  unsetenv("XDG_CONFIG_HOME");
+  if (xdg) setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
   ResetDataFolder();
   EXPECT_EQ(ReadFile("victim"), "wertvoll\r\n");
   EXPECT_EQ(access("nirgends", F_OK), -1);
