@@ -63,8 +63,8 @@ if(NOT ZEM_MAINTAINER)
     "Maintainer of the Debian package: \"Name <address>\"" FORCE)
 endif()
 if(NOT ZEM_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
-  message(WARNING "ZEM_MAINTAINER \"${ZEM_MAINTAINER}\" is no \"Name <address>\"; "
-    "cpack -G DEB needs one (-DZEM_MAINTAINER=...)")
+  message(STATUS "Debian package: ZEM_MAINTAINER \"${ZEM_MAINTAINER}\" is no "
+    "\"Name <address>\"; cpack -G DEB needs one (-DZEM_MAINTAINER=...)")
 endif()
 
 # Man pages: man/*.1 with the version filled in, compressed as Debian

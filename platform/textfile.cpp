@@ -104,10 +104,12 @@ uint8_t TextFile::ReadLine(char* out, uint8_t capacity) {
   return n;
 }
 
+#ifndef ZEM_DOS
 void TextFile::Put(char c) {
   if (pos_ == sizeof buf_) Flush();
   buf_[pos_++] = c;
 }
+#endif
 
 void TextFile::Write(const char* text, uint16_t length) {
   if (mode_ != kOutput) Fail(mode_ == kClosed ? 103 : 105);
@@ -119,7 +121,10 @@ void TextFile::Write(const char* text, uint16_t length) {
     return;
   }
 #endif
-  for (uint16_t i = 0; i < length; ++i) Put(text[i]);
+  for (uint16_t i = 0; i < length; ++i) {
+    if (pos_ == sizeof buf_) Flush();
+    buf_[pos_++] = text[i];
+  }
 }
 
 void TextFile::WriteZ(const char* text) { Write(text, uint16_t(StrLen(text))); }

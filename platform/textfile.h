@@ -45,7 +45,9 @@ class TextFile {
   Status Opened(Status status, uint16_t handle, Mode mode);
   bool FillInput();
   [[noreturn]] void Fail(uint8_t code);
+#ifndef ZEM_DOS
   void Put(char c);
+#endif
 
   uint16_t handle_ = 0;
   Mode mode_ = kClosed;
