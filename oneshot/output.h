@@ -8,11 +8,6 @@
 namespace zem {
 namespace oneshot {
 
-// Code page 437 to UTF-8 by table: ASCII and the tab stay, control bytes
-// become their CP437 glyphs (1Bh the arrow, 00h a blank), so that no
-// dictionary line can send the terminal a control sequence.
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length);
-
 // UTF-8 (as typed on the command line) to CP437. Bytes that are no UTF-8
 // (overlong forms and surrogates included) are read as Latin-1. False when
 // a character has no CP437 form: no dictionary line can hold the word.
