@@ -22,7 +22,9 @@ set(ZEM_TRANS_DE_EN /usr/share/trans/de-en CACHE FILEPATH
 if(EXISTS ${ZEM_TRANS_DE_EN})
   set(ZEM_INSTALLED_DICTIONARY ${ZEM_DIST_DIR}/ZEM.DIC)
   add_custom_command(OUTPUT ${ZEM_INSTALLED_DICTIONARY}
-    COMMAND dictconv ${ZEM_TRANS_DE_EN} ${ZEM_INSTALLED_DICTIONARY}
+    COMMAND ${CMAKE_COMMAND}
+      "-DCOMMAND=$<TARGET_FILE:dictconv>;${ZEM_TRANS_DE_EN};${ZEM_INSTALLED_DICTIONARY}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/quiet_run.cmake
     DEPENDS dictconv ${ZEM_TRANS_DE_EN}
     COMMENT "Converting ${ZEM_TRANS_DE_EN} into the installed dictionary"
     VERBATIM)
