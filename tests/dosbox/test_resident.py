@@ -415,29 +415,21 @@ class WhenAPopupMayStart(ResidentCase):
         self.assertEqual(box.screen_raw(), screen, "a pop-up while DOS is busy")
         return box
 
-    def test_no_popup_while_dos_handles_a_critical_error(self):
-        for version in ("6 22", "7 10", "3 30"):
-            with self.subTest(version=version):
-                box = self.dos_flag("C", version)
+    def test_request_waits_while_dos_is_busy(self):
+        # No pop-up while DOS runs a call (InDOS) or handles a critical
+        # error; the hot key was pressed more than its 36 ticks before DOS
+        # became free, and the request has waited without ageing: it pops up
+        # once DOS is free, with no second hot key.
+        for flag, version in (("I", "5 0"), ("C", "6 22"), ("C", "7 10"), ("C", "3 30")):
+            with self.subTest(flag=flag, version=version):
+                box = self.dos_flag(flag, version)
                 box.keys("x")
-                self.wait_ready(box, 1)
-                self.popup(box, 1)
+                box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+                box.keys("x")
+                box.wait_text("READY 1", timeout=10)
                 box.keys("Escape")
                 self.assertEqual(box.wait_sync("end"), 0)
                 box.stop()
-
-    def test_request_ages_while_dos_is_busy(self):
-        # The hot key was pressed more than its 36 ticks before DOS became
-        # free: it is gone, and only a new one pops up.
-        box = self.dos_flag("I", "5 0")
-        box.keys("x")
-        self.wait_ready(box, 1)
-        screen = box.screen_raw()
-        time.sleep(1)
-        self.assertEqual(box.screen_raw(), screen, "a pop-up of an expired request")
-        self.popup(box, 1)
-        box.keys("Escape")
-        self.assertEqual(box.wait_sync("end"), 0)
 
     def test_no_popup_over_a_program_loaded_after_the_copy(self):
         # TSRHOOK stays resident in the memory the copy would swap out: it
