@@ -22,7 +22,9 @@ set(ZEM_TRANS_DE_EN /usr/share/trans/de-en CACHE FILEPATH
 if(EXISTS ${ZEM_TRANS_DE_EN})
   set(ZEM_INSTALLED_DICTIONARY ${ZEM_DIST_DIR}/ZEM.DIC)
   add_custom_command(OUTPUT ${ZEM_INSTALLED_DICTIONARY}
-    COMMAND dictconv ${ZEM_TRANS_DE_EN} ${ZEM_INSTALLED_DICTIONARY}
+    COMMAND ${CMAKE_COMMAND}
+      "-DCOMMAND=$<TARGET_FILE:dictconv>;${ZEM_TRANS_DE_EN};${ZEM_INSTALLED_DICTIONARY}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/quiet_run.cmake
     DEPENDS dictconv ${ZEM_TRANS_DE_EN}
     COMMENT "Converting ${ZEM_TRANS_DE_EN} into the installed dictionary"
     VERBATIM)
@@ -93,6 +95,8 @@ add_custom_target(compressed_docs ALL DEPENDS ${ZEM_COMPRESSED})
 set(ZEM_COMPLETION ${CMAKE_SOURCE_DIR}/dist/completion)
 foreach(program zem zemtsr)
   if(TARGET ${program})
+    # Full RELRO, as Debian's hardening builds link.
+    target_link_options(${program} PRIVATE -Wl,-z,relro -Wl,-z,now)
     install(TARGETS ${program} RUNTIME DESTINATION bin)
     install(FILES ${ZEM_COMPLETION}/zem.bash
       DESTINATION share/bash-completion/completions RENAME ${program})
@@ -108,6 +112,8 @@ install(FILES ${ZEM_COMPLETION}/zem-headwords DESTINATION share/zem)
 install(FILES ${ZEM_MAN_PAGES} DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright ${ZEM_DIST_DIR}/changelog.gz
   DESTINATION share/doc/zem)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/lintian-overrides
+  DESTINATION share/lintian/overrides RENAME zem)
 
 # ---- Debian package: cpack -G DEB in the build folder --------------------
 if(EXISTS ${ZEM_TRANS_DE_EN})

@@ -144,9 +144,9 @@ class DebianPackage(unittest.TestCase):
 
 
 class DosArchive(unittest.TestCase):
-    """The FreeDOS layout: APPINFO/ZEM.LSM, BIN/, DOC/ZEM/; upper-case 8.3
-    names; text files with CR LF; an LSM of Begin3 ... End whose fields a
-    FreeDOS package carries."""
+    """FreeDOS conventions beyond the layout: text files with CR LF, an LSM
+    of Begin3 ... End with the fields a FreeDOS package carries, lines of at
+    most 80 characters."""
     LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
                   "Maintained-by", "Platforms", "Copying-policy"]
 
@@ -157,15 +157,8 @@ class DosArchive(unittest.TestCase):
         self.zip = zipfile.ZipFile(self.path)
         self.addCleanup(self.zip.close)
 
-    def test_layout_and_names(self):
-        names = [n for n in self.zip.namelist() if not n.endswith("/")]
-        self.assertEqual(sorted(names), sorted([
-            "APPINFO/ZEM.LSM", "BIN/ZEM.COM", "BIN/ZEMTSR.COM", "BIN/ZEM.CFG", "BIN/ZEM.DIC",
-            "BIN/SYSHELP.HLP", "DOC/ZEM/HANDBUCH.TXT", "DOC/ZEM/COPYING.TXT"]))
-        for name in names:
-            for part in name.split("/"):
-                self.assertRegex(part, r"^[A-Z0-9_$~!#%&@-]{1,8}(\.[A-Z0-9_$~!#%&@-]{1,3})?$",
-                                 name)
+    def test_text_files_have_dos_line_ends(self):
+        # (the layout and the names: tests/dosbox/test_distribution.py)
         for name in ("APPINFO/ZEM.LSM", "BIN/ZEM.CFG", "DOC/ZEM/HANDBUCH.TXT",
                      "DOC/ZEM/COPYING.TXT"):
             data = self.zip.read(name)
