@@ -187,6 +187,14 @@ ZEM_AVX2 inline __m256i InClass(const char* p, const ByteClass& c) {
 template <int NA, int NB>
 ZEM_AVX2 size_t WideFind(const char* text, size_t p, size_t n, size_t d, const ByteClass& a,
                          const ByteClass& b) {
+  // 64 bytes a step while nothing is found, then 32.
+  for (; p + d + 64 <= n; p += 64) {
+    const __m256i x = _mm256_and_si256(InClass<NA>(text + p, a), InClass<NB>(text + p + d, b));
+    const __m256i y =
+        _mm256_and_si256(InClass<NA>(text + p + 32, a), InClass<NB>(text + p + 32 + d, b));
+    const __m256i any = _mm256_or_si256(x, y);
+    if (!_mm256_testz_si256(any, any)) break;
+  }
   for (; p + d + 32 <= n; p += 32) {
     const __m256i both = _mm256_and_si256(InClass<NA>(text + p, a), InClass<NB>(text + p + d, b));
     if (const uint32_t mask = uint32_t(_mm256_movemask_epi8(both)))
