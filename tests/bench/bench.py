@@ -332,9 +332,12 @@ def main():
     try:
         os.chdir(workdir)  # the pass's hit files go here
         runner = Runner(benchrun, workdir)
-        commit = subprocess.run(["git", "-C", os.path.dirname(os.path.abspath(__file__)),
-                                 "describe", "--always", "--dirty"],
-                                capture_output=True, text=True).stdout.strip()
+        if args.zem:
+            commit = zem
+        else:
+            commit = subprocess.run(["git", "-C", os.path.dirname(os.path.abspath(__file__)),
+                                     "describe", "--always", "--dirty"],
+                                    capture_output=True, text=True).stdout.strip()
         out("zem %s (%s); %s; %s; %s; %s" % (
             commit or "?", version([zem, "--version"]), version(["rg", "--version"]),
             version(["grep", "--version"]), cpu_name(),
