@@ -205,16 +205,16 @@ class OneShot(unittest.TestCase):
         with open(os.path.join(self.cwd, "sub", "long.dic"), "wb") as f:
             f.write(b"x" * (17 << 20) + b"\r\nhouse=Haus/\r\n")
         self.check(["-d", "sub/long.dic", "Haus"], ["house=Haus/"], True, 0)
-        # the configuration's dictionary must be an ordinary file; -d may be a FIFO
+        # the dictionary is an ordinary file however it is named (a FIFO is
+        # refused at once, without waiting for a writer); only "-d -" reads
+        # standard input, which may be a pipe
         fifo = os.path.join(self.cwd, "sub", "fifo")
         os.mkfifo(fifo)
         with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
             f.write(b"sub/fifo\r\n")
-        r = self.check(["Haus"], [], True, 2)
-        self.assertIn("Dateizugriff verweigert.", r.stderr.decode())
-        writer = subprocess.Popen(["sh", "-c", "printf 'cat=Katze/\\r\\n' > '%s'" % fifo])
-        self.check(["-d", fifo, "Katze"], ["cat=Katze/"], True, 0)
-        writer.wait(timeout=10)
+        for args in (["Haus"], ["-d", fifo, "Katze"]):
+            r = self.check(args, [], True, 2)
+            self.assertIn("Dateizugriff verweigert.", r.stderr.decode())
         # standard input
         r = subprocess.run([ZEM, "-d", "-", "Katze"], input=b"cat=Katze/\r\n",
                            capture_output=True, env=self.env, cwd=self.cwd)

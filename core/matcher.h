@@ -1,6 +1,8 @@
-// The matching of the one-shot look-up: a search word against dictionary
-// lines (CP437), either byte for byte or forgiving as a shell user types:
-// smart case, ae/oe/ue/ss for ä/ö/ü/ß and back, a blank for "_".
+// The matcher of the host's search: a search word against dictionary lines
+// (CP437), either byte for byte (as the DOS programs compare) or forgiving
+// as a user types: smart case, ae/oe/ue/ss for ä/ö/ü/ß and back, a blank
+// for "_". It also gives every hit its rank, the one place that decides
+// which hits come first.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -9,11 +11,13 @@
 #include <vector>
 
 namespace zem {
-namespace oneshot {
 
 struct MatchOptions {
-  bool Exact = false;          // byte for byte, as the screen compares
+  bool Exact = false;          // byte for byte, as the DOS programs compare
   bool FromLineStart = false;  // the line must begin with the word ("Eng")
+  // The word holds a character that no dictionary line can: it matches
+  // nothing.
+  bool MatchNothing = false;
 };
 
 // How well a hit fits: the ranking groups, best first. A term "is" the word
@@ -40,6 +44,11 @@ class Matcher {
   // The byte ranges [first, second) of the line that the word covers, in
   // order and not overlapping (for highlighting).
   std::vector<std::pair<size_t, size_t>> Spans(const char* line, size_t length);
+
+  const MatchOptions& Options() const { return options_; }
+  // No line can match: the word holds a line end or a character that no
+  // line can hold.
+  bool MatchesNothing() const { return nothing_; }
 
   // The folded word: what Fold makes of the word.
   const std::string& FoldedWord() const { return word_; }
@@ -81,6 +90,7 @@ class Matcher {
   void BuildTable();
 
   MatchOptions options_;
+  bool nothing_ = false;
   uint8_t fold_length_[256];  // 1 or 2
   char fold_[256][2];
   bool case_sensitive_ = true;
@@ -93,13 +103,4 @@ class Matcher {
   std::vector<uint32_t> expansions_;
 };
 
-// Code page 437 to UTF-8: ASCII and the tab stay, control bytes become their
-// CP437 glyphs (1Bh the arrow, 00h a blank).
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length);
-// UTF-8 (as typed on the command line) to CP437; characters CP437 lacks
-// become "\x01", which no dictionary line holds. Bytes that are no UTF-8 are
-// read as Latin-1.
-std::string Utf8ToCp437Word(const std::string& text);
-
-}  // namespace oneshot
 }  // namespace zem

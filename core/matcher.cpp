@@ -1,4 +1,4 @@
-#include "oneshot/match.h"
+#include "core/matcher.h"
 
 #include <string.h>
 
@@ -7,10 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/posix/cp437.h"
-
 namespace zem {
-namespace oneshot {
 
 namespace {
 
@@ -77,6 +74,7 @@ Matcher::Matcher(const std::string& word, const MatchOptions& options) : options
   BuildTable();
   typed_ = word;
   word_ = Fold(word.data(), word.size());
+  nothing_ = options.MatchNothing || word_.find_first_of("\r\n") != std::string::npos;
 }
 
 void Matcher::BuildTable() {
@@ -177,6 +175,7 @@ std::string Matcher::Fold(const char* text, size_t length) const {
 }
 
 bool Matcher::Matches(const char* line, size_t length) {
+  if (nothing_) return false;
   const char* hay = line;
   size_t n = length;
   if (!options_.Exact) {
@@ -295,47 +294,4 @@ bool Matcher::AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2],
   return found;
 }
 
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = uint8_t(text[i]);
-    // Control bytes show as their CP437 glyphs, as on the screen, so that
-    // no dictionary line can send the terminal a control sequence.
-    if ((b >= 0x20 && b < 0x7F) || b == '\t') out += char(b);
-    else AppendUtf8(out, Cp437ToUnicode(b));
-  }
-}
-
-std::string Utf8ToCp437Word(const std::string& text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    uint8_t b = uint8_t(text[i]);
-    uint32_t cp = b;
-    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = len > 0 && i + len <= text.size();
-    if (ok && len > 1) {
-      cp = b & (0x7F >> len);
-      for (size_t k = 1; k < len; ++k) {
-        uint8_t c = uint8_t(text[i + k]);
-        if ((c & 0xC0) != 0x80) ok = false;
-        cp = (cp << 6) | (c & 0x3F);
-      }
-    }
-    if (!ok) {
-      cp = b;  // Latin-1
-      len = 1;
-    }
-    i += len;
-    if (cp < 0x80) {
-      out += char(cp);
-      continue;
-    }
-    int c = UnicodeToCp437(cp);
-    out += c < 0x80 ? '\x01' : char(c);
-  }
-  return out;
-}
-
-}  // namespace oneshot
 }  // namespace zem
