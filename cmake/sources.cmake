@@ -18,7 +18,8 @@ set(ZEM_POSIX_RUNTIME_SOURCES
   ${S}/platform/posix/blockread.cpp
   ${S}/platform/posix/runtime.cpp
   ${S}/platform/posix/runtime_cp437.cpp
-  ${S}/platform/posix/runtime_paths.cpp)
+  ${S}/platform/posix/runtime_paths.cpp
+  ${S}/platform/posix/visible.cpp)
 set(ZEM_DOS_RUNTIME_SOURCES
   ${S}/platform/dos/entry.S
   ${S}/platform/dos/libc.cpp

@@ -17,7 +17,9 @@
 #include "lookup/state.h"
 #include "oneshot/output.h"
 #include "platform/posix/blockread.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/paths.h"
+#include "platform/posix/visible.h"
 
 #ifndef ZEM_VERSION
 #define ZEM_VERSION "unknown"
@@ -58,8 +60,10 @@ const char kHelp[] =
     "ZEM.CFG wird im aktuellen Verzeichnis, in $XDG_CONFIG_HOME/zem/ (sonst\n"
     "~/.config/zem/) und im Datenordner der Installation gesucht (man zem).\n";
 
+// The message's file names and values come from files, the environment
+// and the command line: shown with their controls made visible.
 int Fail(const std::string& message) {
-  fprintf(stderr, "zem: %s\n", message.c_str());
+  fprintf(stderr, "zem: %s\n", Visible(message).c_str());
   return 2;
 }
 

@@ -192,13 +192,12 @@ TimerHandler:
 	pushw	%cs:HOOKRET(H_08)
 	cli
 	andw	$~BB_08, %cs:KS(BusyBits)
-	call	CountDown			# a request ages on every tick
-	cli
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	4f
 	cmpw	$0, %cs:KS(BusyBits)
 	je	TryPopup
-4:	iretw
+	call	CountDown			# ages only while a service is busy:
+4:	iretw					# a busy DOS lets it wait
 
 # Entered like an interrupt handler (caller's IP, CS, flags on the stack).
 TryPopup:

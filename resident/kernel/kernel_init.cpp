@@ -66,6 +66,10 @@ void KernelInit() {
   Ks.NetLoggedInAtStart = NetLoggedIn() ? 1 : 0;
   Ki.BeforeRemoval = FarP{0, 0};
   Kd.InPopup = 0;
+  // The pop-up's disk transfer area: in the image, not in the PSP, whose
+  // command tail becomes the kernel's stack.
+  static uint8_t dta[128];
+  SetDta(MakeFar(CodeSegment(), Near(dta)));
   Ks.ProgramDTA = ToFarP(GetDta());
   Ks.ProgramPSP = PspSegment();
   Ks.ProgramDS = DataSegment();

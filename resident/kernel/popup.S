@@ -385,10 +385,39 @@ SwapOut:
 	call	SetKernelBreakHandlers
 	call	ExchangeVectorTable
 	call	ExchangeImage
-	jc	FatalSwapError
-	call	SwapUndo
+	jnc	2f
+	call	RetireCopy
+2:	call	SwapUndo
 	addw	$LINE_SAVE_SIZE, %sp
 1:	ret
+
+# The image could not go out to its file: it is still in memory, and the
+# interrupted program's memory is whole in the image file (DiskExchange).
+# That memory comes back, and the copy retires for good: its message stays
+# on the screen, its hot keys are gone (they reach the programs again) and
+# so are its files, so that a removal run frees it without the image. With
+# EMS the interrupted program's memory is out of reach: fatal.
+RetireCopy:
+	TESTBITS	(KF_EMS|KF_XMS), KD(KernelFlags)
+	jnz	FatalSwapError
+	movw	$RetireMessage, %si		# in the image, shown while it is here
+	call	ShowMessageNow
+	movb	$0, KD(ShowSwapMessages)
+	call	ImageNames
+	movw	$0x3F00, %si
+	call	DiskFile
+	jc	FatalSwapError
+	pushw	%cs
+	popw	%es
+	movw	$KD(HotKeys), %di
+	movw	$(KD_VectorHook - KD_HotKeys) / 2, %cx
+	xorw	%ax, %ax
+	cld
+	rep	stosw
+	movw	$KD(SwapFileName), %dx
+	call	DiskDelete
+	movw	$KD(SwapTempName), %dx
+	jmp	DiskDelete
 # Undoes what SwapIn did around the exchange.
 SwapUndo:
 	call	RestoreRegionVectors

@@ -34,14 +34,14 @@ KernelInitialSave:
 	call	XmsToStore
 	jmp	3f
 #endif
-2:	movw	$KD(SwapTempName), %dx
-	call	ClearAttributes
-	movw	$KD(SwapFileName), %dx
-	call	ClearAttributes
-	call	DiskCreate
+# Disk: both files get the region's full size now, the image first and
+# the file for the exchange after it, so that no pop-up allocates disk
+# space.
+2:	movw	$KD(SwapFileName), %dx
+	call	DiskSave
 	jc	3f
-	movw	$0x4000, %si
-	call	DiskChunks
+	movw	$KD(SwapTempName), %dx
+	call	DiskSave
 3:	pushw	%cs
 	popw	%ds
 	setnc	%al
@@ -54,6 +54,25 @@ KernelInitialSave:
 	popl	%esi
 	popl	%ebx
 	retl
+
+# DX = name: creates it with SwapFileAttr (clearing the attributes of a
+# file of that name first) and writes the region into it. CF.
+DiskSave:
+	call	ClearAttributes
+	movb	$0x3C, %ah
+	movw	KD(SwapFileAttr), %cx
+	int	$0x21
+	jc	1f
+	movw	%ax, KD(SwapFileHandle)
+	movw	$0x4000, %si
+	jmp	DiskChunks
+1:	ret
+
+# Shown when the image cannot go back out to its file and the copy retires
+# (popup.S, RetireCopy).
+	.globl	RetireMessage
+RetireMessage:
+	.asciz	"Error writing the swap file: pop-ups switched off."
 
 # void KernelTakeSnapshot(): copies the live vector table into VectorSnapshot.
 	.globl	KernelTakeSnapshot

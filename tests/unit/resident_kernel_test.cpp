@@ -49,11 +49,10 @@ TEST(KernelLayout, TheKernelStackHasRoomAndNothingLiveBelowIt) {
   // The swap messages' video BIOS calls, the exchange's DOS, EMS and XMS
   // calls and every hardware interrupt meanwhile run on it.
   EXPECT_GE(KERNEL_STACK_SIZE, 1024);
-  // It lies over the PSP's command tail and the start-up block (the linker
-  // script puts KernelState at its top). Below it, the PSP's two file
-  // control blocks from 5Ch on are dead once the program runs; DOS's own
-  // fields end before them.
-  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C + 2 * 16 + 4);
+  // It lies over the PSP's two file control blocks (from 5Ch), the command
+  // tail and the start-up block, all dead once the program runs (the linker
+  // script puts KernelState at its top); DOS's own fields end before them.
+  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C);
   EXPECT_LE(KERNEL_STACK_BOTTOM, 0x100);
   EXPECT_EQ(offsetof(KernelState, KernelStackTop), 0u);
 }
