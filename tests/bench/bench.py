@@ -42,7 +42,8 @@ What is compared:
   copies, 50 MB
   through a pipe, and one ranking group of millions of 2-byte lines.
 
-Prints Markdown tables (with --markdown FILE also into FILE).
+Prints Markdown tables (with --markdown FILE also into FILE); exits with 1
+when zem went over 32 MB.
 """
 import argparse
 import os
@@ -368,7 +369,7 @@ def main():
         with open(args.markdown, "w") as f:
             f.write("\n".join(lines) + "\n")
     if not within:
-        print("\nzem went over %d MB on a hostile input" % (MEMORY_LIMIT_KB // 1024))
+        sys.exit("\nzem went over %d MB on a hostile input" % (MEMORY_LIMIT_KB // 1024))
 
 
 if __name__ == "__main__":
