@@ -18,7 +18,8 @@ set(ZEM_POSIX_RUNTIME_SOURCES
   ${S}/platform/posix/blockread.cpp
   ${S}/platform/posix/runtime.cpp
   ${S}/platform/posix/runtime_cp437.cpp
-  ${S}/platform/posix/runtime_paths.cpp)
+  ${S}/platform/posix/runtime_paths.cpp
+  ${S}/platform/posix/visible.cpp)
 set(ZEM_DOS_RUNTIME_SOURCES
   ${S}/platform/dos/entry.S
   ${S}/platform/dos/libc.cpp
@@ -39,6 +40,7 @@ set(ZEM_CORE_SOURCES
 # The host's search: the matcher (byte for byte and forgiving), the
 # searcher over whole blocks, the ranking.
 set(ZEM_CORE_HOST_SOURCES
+  ${S}/core/cp437text.cpp
   ${S}/core/matcher.cpp
   ${S}/core/rankedsearch.cpp
   ${S}/core/ranking.cpp

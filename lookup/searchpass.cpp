@@ -119,13 +119,15 @@ class WindowSink : public HitSink {
   uint8_t unseen_ = 0;  // row of the oldest hit not yet seen, 0 for none
 };
 
+[[noreturn]] void HitFileWriteFailed();
+
 // Hits into the hit file.
 class FileSink : public WindowSink {
  public:
   explicit FileSink(StrRef dictionary) : dictionary_(dictionary) {}
   bool Begin(Status open_status) override {
     WindowSink::Begin(open_status);
-    return CreateHitFile(file_, Lookup.SearchWord, dictionary_) == 0;
+    return CreateHitFile(file_, Lookup.SearchWord, dictionary_, HitFileWriteFailed) == 0;
   }
   void Hit(StrRef line) override { file_.WriteLine(line.Ptr, line.Len); }
   void Finish() { file_.Close(); }
@@ -135,7 +137,7 @@ class FileSink : public WindowSink {
   TextFile file_;
 };
 
-[[noreturn]] void HitFileFailed() {
+[[noreturn]] void HitFileFailed(uint8_t exit_code = 0) {
   Console().ClearWindow();
   char rule[49];
   for (uint8_t i = 1; i <= 46; ++i) rule[i] = '\xCD';
@@ -153,8 +155,12 @@ class FileSink : public WindowSink {
   rule[47] = '\xBC';
   Console().WriteText(rule, width);
   Console().LineEnd();
-  Halt(0);
+  Halt(exit_code);
 }
+
+// Natively a write into the hit file that failed (the file is gone
+// again): the same box, with the exit code of the write error.
+[[noreturn]] void HitFileWriteFailed() { HitFileFailed(101); }
 
 }  // namespace
 

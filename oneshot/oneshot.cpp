@@ -17,7 +17,9 @@
 #include "lookup/state.h"
 #include "oneshot/output.h"
 #include "platform/posix/blockread.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/paths.h"
+#include "platform/posix/visible.h"
 
 #ifndef ZEM_VERSION
 #define ZEM_VERSION "unknown"
@@ -58,8 +60,10 @@ const char kHelp[] =
     "ZEM.CFG wird im aktuellen Verzeichnis, in $XDG_CONFIG_HOME/zem/ (sonst\n"
     "~/.config/zem/) und im Datenordner der Installation gesucht (man zem).\n";
 
+// The message's file names and values come from files, the environment
+// and the command line: shown with their controls made visible.
 int Fail(const std::string& message) {
-  fprintf(stderr, "zem: %s\n", message.c_str());
+  fprintf(stderr, "zem: %s\n", Visible(message).c_str());
   return 2;
 }
 
@@ -128,22 +132,20 @@ class PrintSink : public LineSink, public RankedHits::Out {
 
  private:
   void Print(const char* line, size_t length) {
-    std::string& b = out_.Buffer();
     if (!highlight_) {
-      AppendCp437AsUtf8(b, line, length);
+      out_.Text(line, length);
     } else {
       size_t at = 0;
       for (const auto& span : matcher_.Spans(line, length)) {
-        AppendCp437AsUtf8(b, line + at, span.first - at);
-        b += "\033[01;31m\033[K";
-        AppendCp437AsUtf8(b, line + span.first, span.second - span.first);
-        b += "\033[m\033[K";
+        out_.Text(line + at, span.first - at);
+        out_.Bytes("\033[01;31m\033[K", 11);
+        out_.Text(line + span.first, span.second - span.first);
+        out_.Bytes("\033[m\033[K", 6);
         at = span.second;
       }
-      AppendCp437AsUtf8(b, line + at, length - at);
+      out_.Text(line + at, length - at);
     }
-    b += '\n';
-    out_.MaybeFlush();
+    out_.EndLine();
   }
 
   Matcher& matcher_;

@@ -9,37 +9,6 @@
 namespace zem {
 namespace oneshot {
 
-namespace {
-
-// The UTF-8 form of every CP437 byte: length, then up to three bytes.
-struct Utf8Table {
-  char Form[256][4];
-  Utf8Table() {
-    for (int b = 0; b < 256; ++b) {
-      std::string s;
-      if ((b >= 0x20 && b < 0x7F) || b == '\t') s = char(b);
-      else AppendUtf8(s, Cp437ToUnicode(uint8_t(b)));
-      Form[b][0] = char(s.size());
-      memcpy(Form[b] + 1, s.data(), s.size());
-    }
-  }
-};
-
-}  // namespace
-
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
-  static const Utf8Table table;
-  size_t at = out.size();
-  out.resize(at + 3 * length);
-  char* o = &out[at];
-  for (size_t i = 0; i < length; ++i) {
-    const char* f = table.Form[uint8_t(text[i])];
-    memcpy(o, f + 1, 3);
-    o += f[0];
-  }
-  out.resize(size_t(o - out.data()));
-}
-
 bool Utf8ToCp437Word(const std::string& text, std::string& word) {
   word.clear();
   bool representable = true;
@@ -79,10 +48,22 @@ bool Utf8ToCp437Word(const std::string& text, std::string& word) {
   return representable;
 }
 
+char* Output::Room(size_t n) {
+  if (size_ - used_ < n) {
+    size_t size = size_;
+    while (size - used_ < n) size *= 2;
+    std::unique_ptr<char[]> bigger(new char[size]);
+    memcpy(bigger.get(), buf_.get(), used_);
+    buf_ = std::move(bigger);
+    size_ = size;
+  }
+  return buf_.get() + used_;
+}
+
 void Output::Flush() {
   size_t done = 0;
-  while (done < buf_.size() && !failed_) {
-    ssize_t n = write(1, buf_.data() + done, buf_.size() - done);
+  while (done < used_ && !failed_) {
+    ssize_t n = write(1, buf_.get() + done, used_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
@@ -91,7 +72,7 @@ void Output::Flush() {
       done += size_t(n);
     }
   }
-  buf_.clear();
+  used_ = 0;
 }
 
 }  // namespace oneshot

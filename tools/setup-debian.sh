@@ -12,7 +12,8 @@ case "$purpose" in
   run) need=("${base[@]}") ;;
   dos) need=("${base[@]}" dosbox) ;;
   test|bench) need=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev dosbox xvfb
-              xdotool x11-utils tmux less python3 trans-de-en dpkg-dev file man-db groff-base)
+              xdotool x11-utils tmux less python3 trans-de-en dpkg-dev file man-db groff-base
+              lintian bash-completion)
     [ "$purpose" = bench ] && need+=(ripgrep) ;;
   *) echo "usage: $0 [run|dos|test|bench]" >&2; exit 2 ;;
 esac

@@ -28,7 +28,7 @@ WRAPPER = ('ulimit -c 0; b=$(stty -g); "$0"; rc=$?; a=$(stty -g); '
            'if [ "$b" = "$a" ]; then s=same; else s=changed; fi; '
            'echo "END rc=$rc stty=$s"')
 
-TOO_SMALL = ('Das Terminal muss mindestens 80x25 Zeichen gross sein '
+TOO_SMALL = ('Das Terminal muss mindestens 80x25 Zeichen groß sein '
              '(jetzt {}x{}).')
 
 # tmux key, expected DOS codes (hex) as termdemo shows them. A list of keys

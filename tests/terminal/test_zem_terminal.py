@@ -115,6 +115,10 @@ class Zem(E.Driver):
         with open(self.path(name), "rb") as f:
             return f.read()
 
+    def hit_file(self, lines):
+        # Natively UTF-8 with LF.
+        return b"".join(line.decode("cp437").encode() + b"\n" for line in lines)
+
     def listdir(self):
         return sorted(os.listdir(self.dir))
 
