@@ -78,7 +78,8 @@ class Installed(unittest.TestCase):
             self.assertTrue(os.access(path, os.X_OK))
             sections = subprocess.run(["readelf", "-SW", path], capture_output=True,
                                       text=True, check=True).stdout
-            self.assertNotIn(".symtab", sections, program + " is not stripped")
+            for section in (".symtab", ".comment"):
+                self.assertNotIn(section, sections, program + " is not stripped")
         with open(os.path.join(self.prefix, "share/zem/ZEM.CFG"), "rb") as f:
             self.assertEqual(f.read(), b"ZEM.DIC\r\n")
         # the full converted list when trans-de-en was there at build time
