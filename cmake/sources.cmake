@@ -40,6 +40,7 @@ set(ZEM_CORE_SOURCES
 # The host's search: the matcher (byte for byte and forgiving), the
 # searcher over whole blocks, the ranking.
 set(ZEM_CORE_HOST_SOURCES
+  ${S}/core/cp437text.cpp
   ${S}/core/matcher.cpp
   ${S}/core/rankedsearch.cpp
   ${S}/core/ranking.cpp

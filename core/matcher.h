@@ -38,9 +38,13 @@ class Matcher {
 
   // The line (CP437, without line end) holds the word (at its start with
   // FromLineStart).
-  bool Matches(const char* line, size_t length);
+  bool Matches(const char* line, size_t length) const;
+  // A match begins at one of the bytes text[from .. to] (to < length);
+  // the match may run on to text[length - 1], the line start is not
+  // looked at.
+  bool MatchesFrom(const char* text, size_t length, size_t from, size_t to) const;
   // The ranking group of a line that matches.
-  Rank RankOf(const char* line, size_t length);
+  Rank RankOf(const char* line, size_t length) const;
   // The byte ranges [first, second) of the line that the word covers, in
   // order and not overlapping (for highlighting).
   std::vector<std::pair<size_t, size_t>> Spans(const char* line, size_t length);
@@ -52,21 +56,10 @@ class Matcher {
 
   // The folded word: what Fold makes of the word.
   const std::string& FoldedWord() const { return word_; }
-  // At most four bytes one of which every matching line holds: the raw
-  // bytes that fold into the word's character that is rarest by counts (a
-  // byte histogram of dictionary text). Empty when every character of the
-  // word comes from more bytes than that. share: the part of the counted
-  // bytes that are among them.
-  std::vector<uint8_t> AnchorBytes(const uint64_t counts[256], double& share) const;
-
-  // Two neighbouring characters of the word that each come from at most
-  // two bytes, and from no byte that folds into two characters, so that
-  // every matching line holds one of the byte pairs first[i] second[j]
-  // side by side: the pair rarest by bigrams (counts of byte pairs,
-  // indexed first * 256 + second). False when the word has no such pair;
-  // count: the bigram count of the pair chosen.
-  bool AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2], uint8_t second[2],
-                  uint64_t& count) const;
+  // What byte b folds into: FoldLength(b) characters (1 or 2) at
+  // FoldText(b).
+  uint8_t FoldLength(uint8_t b) const { return fold_length_[b]; }
+  const char* FoldText(uint8_t b) const { return fold_[b]; }
 
   // Folds a block of text at once into out (room for 2 × length bytes) and
   // returns the folded length; expansions receives, in order, the offset in
@@ -85,7 +78,10 @@ class Matcher {
   // Folds into buf_ (and the raw offset of every folded byte into map_ when
   // wanted).
   void FoldInto(const char* text, size_t length, bool withMap);
-  bool TermRank(const char* term, size_t length, bool english, Rank& rank);
+  bool TermRank(const char* term, size_t length, bool english, Rank& rank) const;
+  // How a term's folded form relates to the folded word.
+  enum Fit { kIsWord, kBeginsWithWord, kOther };
+  Fit FitOf(const char* term, size_t length) const;
 
   void BuildTable();
 
@@ -99,8 +95,6 @@ class Matcher {
   std::string word_;   // folded
   std::string buf_;
   std::vector<uint32_t> map_;
-  std::vector<char> line_;  // Matches: the folded line
-  std::vector<uint32_t> expansions_;
 };
 
 }  // namespace zem

@@ -56,9 +56,11 @@ class Searcher {
   // The lines of [text, text + n), which ends at a line end or the file's
   // end; false when the sink stopped the pass.
   bool Lines(const char* text, size_t n, LineSink& sink);
+  bool FilteredLines(const char* text, size_t n, LineSink& sink);
+  bool FoldedLines(const char* text, size_t n, LineSink& sink);
   bool Report(const char* text, size_t first, size_t last, LineSink& sink);
-  void Plan(const char* text, size_t n);
-  size_t AnchoredLines(const char* text, size_t n, LineSink& sink, size_t limit);
+  void Plan();
+  void Grow(size_t size);
 
   Matcher& matcher_;
   MatchOptions options_;
@@ -68,7 +70,8 @@ class Searcher {
   uint64_t base_ = 0;  // file offset of the text Lines is looking at
   uint64_t lines_ = 0;
   std::unique_ptr<Filter> filter_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;
+  size_t block_size_ = 0;
   std::unique_ptr<char[]> folded_;
   size_t folded_size_ = 0;
   std::vector<uint32_t> expansions_;

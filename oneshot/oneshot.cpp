@@ -132,22 +132,20 @@ class PrintSink : public LineSink, public RankedHits::Out {
 
  private:
   void Print(const char* line, size_t length) {
-    std::string& b = out_.Buffer();
     if (!highlight_) {
-      AppendCp437AsUtf8(b, line, length);
+      out_.Text(line, length);
     } else {
       size_t at = 0;
       for (const auto& span : matcher_.Spans(line, length)) {
-        AppendCp437AsUtf8(b, line + at, span.first - at);
-        b += "\033[01;31m\033[K";
-        AppendCp437AsUtf8(b, line + span.first, span.second - span.first);
-        b += "\033[m\033[K";
+        out_.Text(line + at, span.first - at);
+        out_.Bytes("\033[01;31m\033[K", 11);
+        out_.Text(line + span.first, span.second - span.first);
+        out_.Bytes("\033[m\033[K", 6);
         at = span.second;
       }
-      AppendCp437AsUtf8(b, line + at, length - at);
+      out_.Text(line + at, length - at);
     }
-    b += '\n';
-    out_.MaybeFlush();
+    out_.EndLine();
   }
 
   Matcher& matcher_;

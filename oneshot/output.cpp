@@ -48,10 +48,22 @@ bool Utf8ToCp437Word(const std::string& text, std::string& word) {
   return representable;
 }
 
+char* Output::Room(size_t n) {
+  if (size_ - used_ < n) {
+    size_t size = size_;
+    while (size - used_ < n) size *= 2;
+    std::unique_ptr<char[]> bigger(new char[size]);
+    memcpy(bigger.get(), buf_.get(), used_);
+    buf_ = std::move(bigger);
+    size_ = size;
+  }
+  return buf_.get() + used_;
+}
+
 void Output::Flush() {
   size_t done = 0;
-  while (done < buf_.size() && !failed_) {
-    ssize_t n = write(1, buf_.data() + done, buf_.size() - done);
+  while (done < used_ && !failed_) {
+    ssize_t n = write(1, buf_.get() + done, used_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
@@ -60,7 +72,7 @@ void Output::Flush() {
       done += size_t(n);
     }
   }
-  buf_.clear();
+  used_ = 0;
 }
 
 }  // namespace oneshot

@@ -210,6 +210,35 @@ TEST_F(SearcherTest, RandomDictionariesAgreeWithALineByLinePass) {
   EXPECT_EQ(Search(text, "haus", MatchOptions(), 3).size(), 3u);
 }
 
+TEST_F(SearcherTest, APipeFindsWhatTheFileFinds) {
+  // Several megabytes with hit lines at the ends of 4 MB stretches, from
+  // the file and through a pipe (whose reads end anywhere): the same hits
+  // at the same offsets as a line-by-line pass.
+  std::mt19937 rng(4);
+  std::string text;
+  const size_t kWindow = 4u << 20;
+  while (text.size() < 2 * kWindow + 4096) {
+    const size_t room = kWindow - text.size() % kWindow;
+    if (room < 64) {
+      text += std::string(room - 20 + rng() % 40 > room ? 1 : room - 20 + rng() % 3, 'y');
+      text += "house=Haus/\r\n";
+    } else {
+      text += "line" + std::to_string(rng() % 100000) + (rng() % 50 == 0 ? "=Haus\r\n" : "=x\r\n");
+    }
+  }
+  const std::vector<Found> want = Expected(text, "haus");
+  ASSERT_GT(want.size(), 1000u);
+  EXPECT_EQ(Search(text, "haus"), want);
+  FILE* pipe = popen("cat d.dic", "r");
+  ASSERT_NE(pipe, nullptr);
+  Matcher m("haus", MatchOptions());
+  Searcher s(m);
+  Recorder r;
+  EXPECT_EQ(s.Run(fileno(pipe), r).Error, 0);
+  pclose(pipe);
+  EXPECT_EQ(r.hits, want);
+}
+
 class Collect : public RankedHits::Out {
  public:
   bool Line(const char* line, size_t length) override {
