@@ -45,17 +45,20 @@ if(NOT ZEM_MAINTAINER)
     set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
   else()
     find_package(Git QUIET)
+    # safe.directory: a checkout owned by another user (a CI mount) is read
+    # all the same.
+    set(git ${GIT_EXECUTABLE} -c safe.directory=${CMAKE_SOURCE_DIR})
     if(GIT_FOUND)
-      execute_process(COMMAND ${GIT_EXECUTABLE} config user.name
+      execute_process(COMMAND ${git} config user.name
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE name
         OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-      execute_process(COMMAND ${GIT_EXECUTABLE} config user.email
+      execute_process(COMMAND ${git} config user.email
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE email
         OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
       if(name AND email)
         set(maintainer "${name} <${email}>")
       else()
-        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>"
+        execute_process(COMMAND ${git} log -1 "--format=%an <%ae>"
           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE maintainer
           OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
       endif()

@@ -149,6 +149,8 @@ enum HookConstant : unsigned {
 
 /* KernelFlags bits. */
 #define KF_MOUSE 0x0001
+#define KF_SLAVE_PIC 0x0002      /* a second interrupt controller (ports A0h, A1h) */
+#define KF_VGA 0x0004            /* a VGA: the CRT controller's index reads back */
 #define KF_EMS 0x0008
 #define KF_XMS 0x0010
 #define KF_HOOKED 0x0020

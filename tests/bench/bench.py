@@ -31,10 +31,12 @@ What is compared:
 - the cost of reading the file at all: BUILD/tests/bench/readblocks, read()
   in 256 KB blocks, beside the word found nowhere;
 - the windowed pass of the look-up screen (BUILD/tests/bench/zem_pass: the
-  screen drawn on the in-memory console and one search pass, byte for byte,
-  from the line start "eng" or anywhere "all", into the output window "mon"
-  or the hit file "dat") with the word found nowhere, against `rg -F` and
-  `grep -F`, the pass's process start included;
+  screen drawn on the in-memory console and one search pass from the line
+  start "eng" or anywhere "all", into the output window "mon" or the hit
+  file "dat"; "rank" the native screen's ranked pass with the forgiving
+  match, "order" the file-order pass byte for byte) with the word found
+  nowhere, against `rg -F -i`/`grep -F -i` and `rg -F`/`grep -F` as for
+  the one-shot, the pass's process start included;
 - zem's peak resident set on hostile inputs (any input must stay within
   32 MB): the word `a` (most lines a hit) with an unbounded -n on the ten
   copies, 50 MB
@@ -112,6 +114,7 @@ class Runner:
         self.benchrun = benchrun
         self.out = os.path.join(workdir, "out")
         self.env = dict(os.environ, LC_ALL="C")
+        self.env.pop("ZEM_FILE_ORDER", None)  # the passes choose their order
 
     def once(self, argv, stdin_file=None, pipe_file=None, drain=False, limit_mb=0):
         cmd = [self.benchrun]
@@ -217,23 +220,33 @@ def check_pass(runner, argv):
 
 def pass_table(runner, driver, files, word, runs, out):
     out("\n### Windowed pass of the look-up screen, %s, %d runs\n" % (word, runs))
-    out("| file | pass | pass, ms | `rg -F`, ms | `grep -F`, ms | pass ÷ rg | pass ÷ grep |")
+    out("| file | pass | pass, ms | `rg`, ms | `grep`, ms | pass ÷ rg | pass ÷ grep |")
     out("|---|---|---|---|---|---|---|")
+    fold = word == word.lower()
     for label, path in files:
-        commands = {"rg -F": ["rg", "-F", word, path], "grep -F": ["grep", "-F", word, path]}
-        for mode in ("eng", "all"):
-            for dest in ("mon", "dat"):
-                argv = [driver, path, word, mode, dest]
-                check_pass(runner, argv)
-                commands["%s %s" % (mode, dest)] = argv
-        r, _ = runner.rounds(commands, runs)
-        for name in commands:
-            if name.startswith("rg") or name.startswith("grep"):
+        # The ranked pass matches as zem WORD does, the file-order pass byte
+        # for byte; each stands against the peers' equivalent.
+        peers = {"-F": ["-F"], "-F -i": ["-F", "-i"] if fold else ["-F"]}
+        commands = {}
+        for flags, argv in peers.items():
+            commands["rg " + flags] = ["rg"] + argv + [word, path]
+            commands["grep " + flags] = ["grep"] + argv + [word, path]
+        for order, flags in (("rank", "-F -i"), ("order", "-F")):
+            for mode in ("eng", "all"):
+                for dest in ("mon", "dat"):
+                    argv = [driver, path, word, mode, dest, order]
+                    check_pass(runner, argv)
+                    commands["%s %s %s" % (order, mode, dest)] = (argv, flags)
+        r, _ = runner.rounds({n: c[0] if isinstance(c, tuple) else c
+                              for n, c in commands.items()}, runs)
+        for name, c in commands.items():
+            if not isinstance(c, tuple):
                 continue
-            out("| %s (%s) | %s | %s | %s | %s | %s | %s |" % (
-                label, size_label(path), name, cell_ms(r[name]), cell_ms(r["rg -F"]),
-                cell_ms(r["grep -F"]), cell_ratio(r[name], r["rg -F"]),
-                cell_ratio(r[name], r["grep -F"])))
+            rg, grep = "rg " + c[1], "grep " + c[1]
+            out("| %s (%s) | %s vs `%s` | %s | %s | %s | %s | %s |" % (
+                label, size_label(path), name, " ".join(commands[rg][1:-2]),
+                cell_ms(r[name]), cell_ms(r[rg]), cell_ms(r[grep]),
+                cell_ratio(r[name], r[rg]), cell_ratio(r[name], r[grep])))
 
 
 def memory_table(runner, zem, files, workdir, out):
@@ -332,9 +345,12 @@ def main():
     try:
         os.chdir(workdir)  # the pass's hit files go here
         runner = Runner(benchrun, workdir)
-        commit = subprocess.run(["git", "-C", os.path.dirname(os.path.abspath(__file__)),
-                                 "describe", "--always", "--dirty"],
-                                capture_output=True, text=True).stdout.strip()
+        if args.zem:
+            commit = zem
+        else:
+            commit = subprocess.run(["git", "-C", os.path.dirname(os.path.abspath(__file__)),
+                                     "describe", "--always", "--dirty"],
+                                    capture_output=True, text=True).stdout.strip()
         out("zem %s (%s); %s; %s; %s; %s" % (
             commit or "?", version([zem, "--version"]), version(["rg", "--version"]),
             version(["grep", "--version"]), cpu_name(),

@@ -489,23 +489,49 @@ class WhenAPopupMayStart(ResidentCase):
 
 class DeviceInterrupts(ResidentCase):
 
-    def test_interrupts_of_a_device_driver_loaded_later_are_masked_during_the_popup(self):
+    def test_device_interrupts_are_masked_during_the_popup(self):
         # IRQHOOK's handler of IRQ 3 lies in the memory the pop-up swaps
-        # out; its interrupt is masked while the pop-up runs and unmasked
-        # again afterwards.
+        # out; IRQ 5 and 12 lead elsewhere, to drivers that might call into
+        # that memory. All are masked while the pop-up runs, the timer, the
+        # keyboard, the cascade and the disks (IRQ 0, 1, 2, 6, 14, 15) are
+        # left as they were, and everything is unmasked again afterwards.
         box = self.session("TSRTEST.COM", "IRQHOOK.COM")
         box.start(["TSRTEST", "IRQHOOK", box.sync("end")])
         self.wait_ready(box)
         screen = box.screen_raw()
         box.keys("alt+Tab")
         s, _ = box.wait_text("TSRPOP 1 ", row=1, col=1, timeout=10)
-        mask = int(s.text(1, 1, 20).split("M")[1][:2], 16)
-        self.assertTrue(mask & 0x08, "IRQ 3 open during the pop-up: %02X" % mask)
+        popup = int(s.text(1, 1, 30).split("M")[1][:4], 16)
         box.keys("x")
         box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
         box.keys("Escape")
         box.wait_sync("end")
-        self.assertEqual(int(box.read_file("IRQHOOK.OUT").split()[1], 16) & 0x08, 0)
+        after = int(box.read_file("IRQHOOK.OUT").split()[1], 16)
+        self.assertEqual(after & 0x2810, 0, "%04X after the pop-up" % after)
+        self.assertEqual(popup & 0x2810, 0x2810, "%04X during the pop-up" % popup)
+        self.assertEqual(popup & 0x47C0, after & 0x47C0, "%04X during, %04X after" % (popup, after))
+
+
+class LaterHooksOutsideTheRegion(ResidentCase):
+
+    def test_a_dos_hook_loaded_high_after_the_copy_sees_the_popups_calls(self):
+        # TSRHOOK /C counts the DOS opens passing its INT 21h hook in upper
+        # memory: the pop-up's open of TSRTEST.COM passes it (EMS store, so
+        # the exchange itself opens nothing).
+        box = self.session(*self.PROGRAMS)
+        box.start(["TSRTEST", "TSRHOOK /C 21", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        seg, off = box.ivt()[0x21]
+        self.assertGreaterEqual(seg, 0xA000)
+        self.assertEqual(box.read_mem(seg * 16 + off, 3), b"\x80\xFC\x3D")
+        opens = box.read_word(seg * 16 + 0x5A)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        self.assertEqual(box.read_word(seg * 16 + 0x5A), opens + 1)
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+        self.assertUntouched(box, "wait")
 
 
 class RunsThatDoNotStay(ResidentCase):

@@ -57,6 +57,8 @@ class DebianPackage(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        if not cache_value("ZEM_MAINTAINER"):
+            raise unittest.SkipTest("no maintainer known to the build (-DZEM_MAINTAINER=...)")
         cls.tmp = tempfile.mkdtemp(prefix="zem-package-")
         r = subprocess.run(["cpack", "-G", "DEB", "--config",
                             os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.tmp],

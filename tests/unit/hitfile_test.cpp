@@ -45,11 +45,19 @@ std::map<std::string, std::string> Listing() {
   return out;
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+
 class HitFileTest : public uitest::LookupPassTest {
  protected:
   void SetUp() override {
     LookupPassTest::SetUp();
-    WriteFile("dict.txt", "Haus=house\r\nGr\x94\xe1" "e=size\r\nanderes\r\nEsc\x1b[2J=x\r\n");
+    // The last line's UTF-8 form is longer than the text file's buffer.
+    WriteFile("dict.txt", std::string("Haus=house\r\nGr\x94\xe1" "e=size\r\nanderes\r\n") +
+                              "Esc\x1b[2J=x\r\nUmlaute=" + Repeat("\x84", 70) + "\r\n");
     WriteFile("ZEM.CFG", "dict.txt\r\n");
     WriteFile("victim", "wertvoll\r\n");
   }
@@ -137,11 +145,12 @@ TEST_F(HitFileTest, OrdinaryNamesAreCreatedOrRewritten) {
   const struct {
     const char* Word;
     const char* File;  // as the host names it
-    const char* Content;  // UTF-8 with LF
+    std::string Content;  // UTF-8 with LF
   } cases[] = {
       {"Haus", "Haus", "Haus=house\n"},               // an earlier hit file
       {"Gr\x94\xe1" "e", "Größe", "Größe=size\n"},  // name and text in UTF-8
       {"Esc", "Esc", "Esc←[2J=x\n"},                  // no control sequence
+      {"Umlaute", "Umlaute", "Umlaute=" + Repeat("ä", 70) + "\n"},
       {"anderes_x", "anderes_", ""},                   // 8 characters, no hit
       {"ande.res", "ande.res", ""},
       {"a-b_c!", "a-b_c!", ""},

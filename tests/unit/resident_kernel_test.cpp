@@ -285,5 +285,28 @@ TEST_F(KernelDecisions, IdlePathToleratesDosAtLevelOne) {
   }
 }
 
+TEST(KernelMachine, SecondControllerAndVgaFromTheBios) {
+  // On an XT-bus board port A0h is the NMI mask: the kernel touches the
+  // second controller only where the BIOS reports one.
+  const struct {
+    bool failed;
+    uint8_t feature, model;
+    bool present;
+  } pics[] = {
+      {false, 0x70, 0xFC, true},  {false, 0x30, 0xFC, false},  // the table decides
+      {false, 0x40, 0xFE, true},  {true, 0xFF, 0xFC, true},    // no table: an AT
+      {true, 0x40, 0xFE, false},  {true, 0x40, 0xFB, false},   // no table: an XT
+  };
+  for (const auto& c : pics)
+    EXPECT_EQ(SecondPicPresent(c.failed, c.feature, c.model), c.present)
+        << int(c.failed) << " " << int(c.feature) << " " << int(c.model);
+  const struct {
+    uint8_t al, display;
+    bool vga;
+  } displays[] = {{0x1A, 8, true}, {0x1A, 7, true}, {0x1A, 4, false}, {0x00, 8, false}};
+  for (const auto& c : displays)
+    EXPECT_EQ(VgaActive(c.al, c.display), c.vga) << int(c.al) << " " << int(c.display);
+}
+
 }  // namespace
 }  // namespace zem

@@ -71,7 +71,8 @@ void FillDrive() {
 
 // Row 1: "TSRPOP <count> H<handle> M<mask> D<dta>": the handle of a file
 // the pop-up opens and closes again unless it ends the program (Q), the
-// master interrupt controller's mask (hex) while the pop-up runs, and 1
+// interrupt controllers' masks (hex, master first) while the pop-up runs,
+// and 1
 // when the disk transfer address lies outside the PSP, else 0.
 void Popup() {
   ++g_count;
@@ -83,7 +84,7 @@ void Popup() {
   g_cursor = r.dx();
   uint16_t file = 0;
   FileOpen("TSRTEST.COM", 0, file);
-  char text[24] = "TSRPOP ";
+  char text[32] = "TSRPOP ";
   int n = 7;
   char digits[6];
   int d = 0;
@@ -101,10 +102,10 @@ void Popup() {
     v /= 10;
   } while (v);
   while (d) text[n++] = digits[--d];
-  uint8_t mask = InB(0x21);
+  uint16_t mask = uint16_t(InB(0x21) << 8 | InB(0xA1));
   text[n++] = ' ';
   text[n++] = 'M';
-  for (int shift = 4; shift >= 0; shift -= 4) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
     uint8_t h = (mask >> shift) & 15;
     text[n++] = char(h < 10 ? '0' + h : 'A' + h - 10);
   }
