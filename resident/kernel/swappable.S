@@ -110,7 +110,9 @@ VectorSnapshot:
 # The part of a pop-up that runs only while the image is in memory, called
 # by RunPopup with DS = CS on the slot's stack. PopupEnter: the interrupted
 # INT 21h vector kept, Ctrl-Break checking off, the program's own vectors
-# back, INT 21h through the DOS-call filter, the program's DTA.
+# back, INT 21h through the DOS-call filter, INT 00h to the run-time's own
+# handler (which ends the program through its exit procedures, and so the
+# pop-up through the manager's), the program's DTA.
 	.globl	PopupEnter, PopupLeave, ProgramVectorNumbers, ProgramVectors
 #define PROGRAM_VECTORS 13
 PopupEnter:
@@ -135,6 +137,9 @@ PopupEnter:
 	popw	%ds
 	movw	$0x2521, %ax
 	movw	$DosCallFilter, %dx
+	int	$0x21
+	movw	$0x2500, %ax			# a divide fault ends the pop-up as a
+	movw	$dos_int00, %dx			# program end inside it does
 	int	$0x21
 	movb	$0x2F, %ah
 	int	$0x21
