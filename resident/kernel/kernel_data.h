@@ -175,6 +175,7 @@ struct KernelState {
   // as the parameter list of DOS function 5D0Ah: AX, BX, CX, DX, SI, DI,
   // DS, ES, reserved, computer, PSP.
   uint16_t ErrorInfo[11];
+  uint8_t CrtcIndex;  // a VGA's CRT controller index during a pop-up
 };
 
 #pragma pack(pop)
@@ -280,6 +281,7 @@ ZEM_CHECK(KernelState, RegionVectors, KS_RegionVectors);
 ZEM_CHECK(KernelState, RegionVectorCount, KS_RegionVectorCount);
 ZEM_CHECK(KernelState, IrqMasks, KS_IrqMasks);
 ZEM_CHECK(KernelState, ErrorInfo, KS_ErrorInfo);
+ZEM_CHECK(KernelState, CrtcIndex, KS_CrtcIndex);
 static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 #undef ZEM_CHECK
 

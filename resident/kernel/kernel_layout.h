@@ -90,7 +90,8 @@
 #define KS_RegionVectorCount 0xeb
 #define KS_IrqMasks 0xec
 #define KS_ErrorInfo 0xee
-#define KS_SIZE 0x104
+#define KS_CrtcIndex 0x104
+#define KS_SIZE 0x105
 /* KernelImageData, in the swappable region. */
 #define KI_PopupProc 0x0
 #define KI_PopupStack 0x20

@@ -12,6 +12,9 @@
 RunPopup:
 	pushw	%cs
 	popw	%ds
+	call	CrtcPort			# a VGA's CRT controller index as the
+	inb	%dx, %al			# interrupted program left it
+	movb	%al, KS(CrtcIndex)
 	xorw	%dx, %dx
 	call	BreakVectors			# before the first DOS call
 	cmpb	$1, KS(NetLoggedInAtStart)
@@ -139,6 +142,9 @@ PopupResume:
 	sti
 	movb	$0, KD(InPopup)
 	CLEARBITS	BB_POPUP, KS(BusyBits)
+	call	CrtcPort
+	movb	KS(CrtcIndex), %al
+	outb	%al, %dx
 	cmpb	$0, KD(RemovalRequested)
 	je	6f
 	call	FreeResident
@@ -146,26 +152,59 @@ PopupResume:
 
 
 # BX = a tone: timer divisor, length in ticks. Sounds it on the speaker
-# through the timer chip, never through a DOS handle.
+# through the timer chip, never through a DOS handle, while fewer than that
+# many BIOS ticks have passed (and for a bounded number of rounds, should
+# the timer stand still). Then port 61h and timer channel 2 are as the
+# interrupted program had them: channel 2 in the speaker's square-wave mode
+# with the count it reloads, found beforehand as the largest count it runs
+# through with its gate on (and the speaker off).
 Tone:
-	movb	$0xB6, %al
+	inb	$0x61, %al
+	pushw	%ax				# port 61h
+	andb	$0xFC, %al
+	incw	%ax
+	outb	%al, $0x61
+	xorw	%dx, %dx
+	movw	$0x2000, %cx			# half a period of the slowest count
+1:	movb	$0x80, %al			# latch channel 2
 	outb	%al, $0x43
+	inb	$0x42, %al
+	movb	%al, %ah
+	inb	$0x42, %al
+	xchgb	%al, %ah
+	cmpw	%dx, %ax
+	jbe	2f
+	movw	%ax, %dx
+2:	loop	1b
+	pushw	%dx				# the count channel 2 reloads
 	movw	(%bx), %ax
-	outb	%al, $0x42
-	movb	%ah, %al
-	outb	%al, $0x42
+	call	SetChannel2
 	inb	$0x61, %al
 	orb	$3, %al
 	outb	%al, $0x61
 	xorw	%ax, %ax
 	movw	%ax, %es
 	movw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
-	addw	2(%bx), %dx
-1:	cmpw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
-	jne	1b
-	inb	$0x61, %al
-	andb	$0xFC, %al
+	movl	$0x1000000, %ecx
+3:	movw	%es:BDA_SEG * 16 + BDA_Ticks, %ax
+	subw	%dx, %ax
+	cmpw	2(%bx), %ax
+	jae	4f
+	addr32	loop	3b
+4:	popw	%ax
+	call	SetChannel2
+	popw	%ax
 	outb	%al, $0x61
+	ret
+# AX = count: timer channel 2 in square-wave mode with that count.
+SetChannel2:
+	pushw	%ax
+	movb	$0xB6, %al
+	outb	%al, $0x43
+	popw	%ax
+	outb	%al, $0x42
+	movb	%ah, %al
+	outb	%al, $0x42
 	ret
 Bell:
 	.word	1193180 / 900, 3
@@ -209,14 +248,14 @@ SetKernelBreakHandlers:
 	pushw	%es
 	xorw	%ax, %ax
 	movw	%ax, %es
+	movw	%cs, %ax
+	shll	$16, %eax
 	movw	$DoNothingHandler, %ax
 	cli
-	movw	%ax, %es:4 * 0x1B
-	movw	%cs, %es:4 * 0x1B + 2
-	movw	%ax, %es:4 * 0x23
-	movw	%cs, %es:4 * 0x23 + 2
-	movw	$CriticalErrorHandler, %es:4 * 0x24
-	movw	%cs, %es:4 * 0x24 + 2
+	movl	%eax, %es:4 * 0x1B
+	movl	%eax, %es:4 * 0x23
+	movw	$CriticalErrorHandler, %ax
+	movl	%eax, %es:4 * 0x24
 	sti
 	popw	%es
 	ret
@@ -339,7 +378,7 @@ SwapIn:
 	jz	2f
 	call	SaveComPorts
 2:	movb	$0xFF, KS(ImageInMemory)
-	call	PatchMcb
+	call	ExchangeMcb
 	call	SafeVectors
 	jc	5f
 	call	ExchangeImage
@@ -422,7 +461,7 @@ RetireCopy:
 # Undoes what SwapIn did around the exchange.
 SwapUndo:
 	call	RestoreRegionVectors
-	call	RestoreMcb
+	call	ExchangeMcb
 	testb	$KF_HOOKED, KD(KernelFlags)
 	jz	1f
 	call	RestoreComPorts
@@ -549,29 +588,20 @@ RestoreRegionVectors:
 3:	popw	%es
 	ret
 
-PatchMcb:
-	movw	KS(ProgramPSP), %es
-	movw	%es, %ax
-	decw	%ax
-	movw	%ax, %es
-	movb	%es:MCB_Type, %al
-	movb	%al, KS(McbType)
-	movw	%es:MCB_Size, %ax
-	movw	%ax, KS(McbSize)
-	movb	$MCB_LAST, %es:MCB_Type
-	movw	KD(ProgramParas), %ax
-	movw	%ax, %es:MCB_Size
-	ret
-
-RestoreMcb:
-	movw	KS(ProgramPSP), %es
-	movw	%es, %ax
+# The program's memory control block and McbSave exchange their type byte
+# and size: the first exchange of a pop-up makes the program's block the
+# last one, covering its whole image (McbSave holds 'Z' and ProgramParas
+# from going resident on), the second puts the block back as it was.
+ExchangeMcb:
+	movw	KS(ProgramPSP), %ax
 	decw	%ax
 	movw	%ax, %es
 	movb	KS(McbType), %al
-	movb	%al, %es:MCB_Type
+	xchgb	%al, %es:MCB_Type
+	movb	%al, KS(McbType)
 	movw	KS(McbSize), %ax
-	movw	%ax, %es:MCB_Size
+	xchgw	%ax, %es:MCB_Size
+	movw	%ax, KS(McbSize)
 	ret
 
 # Serial ports: SI = 2 x port index in the loops.

@@ -5,9 +5,9 @@
 	.code16
 	.section .kernel.text, "ax", @progbits
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
-	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
+	.globl	DiskDelete, ClearAttributes, DiskChunks, EmsRestoreMap
 	.globl	EmsTransfer, ImageNames, DiskFile, ShowMessageNow
-	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
+	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords, CrtcPort
 
 # AX = segment where the swappable region begins (clobbers DX).
 RegionSegment:
@@ -57,9 +57,8 @@ XmsExchange:
 	jmp	DiskExchange
 #endif
 
-# EMS: exchanges the region with the pages of StoreHandle (or, with CopyOnly,
-# copies the region into them). CF on failure; with the exchange, only while
-# nothing has been exchanged yet.
+# EMS: exchanges the region with the pages of StoreHandle. CF on failure,
+# only while nothing has been exchanged yet.
 EmsTransfer:
 	movb	$0x47, %ah
 	movw	KD(StoreHandle), %dx
@@ -87,10 +86,8 @@ EmsTransfer:
 	movw	KD(PageFrame), %es
 	xorw	%si, %si
 	xorw	%di, %di
-	cmpb	$0, CopyOnly
 	movw	%bp, %ds
 	cld
-	jne	5f
 	shrw	$1, %cx
 	jnc	3f
 	movb	%es:(%di), %al			# the odd last byte first
@@ -99,8 +96,6 @@ EmsTransfer:
 	incw	%si
 3:	jcxz	6f
 	call	ExchangeWords
-	jmp	6f
-5:	rep	movsb
 6:	popw	%ds
 	incw	%bx
 	addw	$0x400, %bp
@@ -109,11 +104,9 @@ EmsTransfer:
 	call	EmsRestoreMap
 	clc
 	ret
-8:	cmpb	$0, CopyOnly
-	jne	7f
-	testw	%bx, %bx
+8:	testw	%bx, %bx
 	jnz	FatalSwapError			# earlier pages are exchanged
-7:	call	EmsRestoreMap
+	call	EmsRestoreMap
 9:	movw	$4, KS(SwapError)
 	stc
 	ret
@@ -122,8 +115,6 @@ EmsRestoreMap:
 	movw	KD(StoreHandle), %dx
 	int	$0x67
 	ret
-CopyOnly:
-	.byte	0
 
 #if ZEM_USE_XMS
 # EDX = offset in the XMS block. CF on failure.
@@ -402,15 +393,26 @@ RestoreCrtcCursor:
 # DX = the CRT controller's data port, with register 0Eh (cursor location,
 # high byte) selected. Clobbers AL.
 CrtcCursorHigh:
+	call	CrtcBase
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	ret
+
+# DX = the CRT controller's index port where it reads back (a VGA), else
+# the diagnostic port 80h, where a read and a write do no harm.
+CrtcPort:
+	movw	$0x80, %dx
+	TESTBITS	KF_VGA, %cs:KD(KernelFlags)
+	jz	1f
+# DX = the CRT controller's index port.
+CrtcBase:
 	pushw	%es
 	movw	$BDA_SEG, %dx
 	movw	%dx, %es
 	movw	%es:BDA_CrtcPort, %dx
 	popw	%es
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
-	ret
+1:	ret
 
 # Exchanges CX (not 0) words between DS:SI and ES:DI.
 ExchangeWords:

@@ -43,13 +43,13 @@ class ResidentCase(H.DosBoxTestCase):
         self.assertEqual(box.screen_raw(), screen, "the screen after a refused pop-up")
 
     def assertUntouched(self, box, sync, keys=("Escape",)):
-        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA and
-        Ctrl-Break setting unchanged."""
+        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA,
+        Ctrl-Break setting and CRT controller index unchanged."""
         box.keys(*keys)
         box.wait_sync(sync)
         r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"], r["crtc"]),
+                         ("ok",) * 6)
         return r
 
     def popup(self, box, count, screen=None, cursor=None):
