@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/heap.h"
 #include "platform/platform.h"
@@ -156,12 +157,6 @@ Status AdoptOrdinary(int fd, uint16_t& handle) {
   return Adopt(fd, handle);
 }
 
-// name: as the program uses it (found as paths.h says).
-bool SameFile(const struct stat& a, const char* name) {
-  struct stat b;
-  return name[0] != 0 && stat(HostPathForReading(name).c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 }  // namespace
 
 Status FileOpenOrdinary(const char* name, uint16_t& handle) {
@@ -176,20 +171,43 @@ Status FileOpenOrdinary(const char* name, uint16_t& handle) {
 Status FileCreateOrdinary(const char* name, const char* const* in_use,
                           uint8_t count, uint16_t& handle) {
   if (name[0] == 0) return 3;
+  // The files in use as the program finds them, and the name as a later
+  // read of it would find it, both before anything is created: a new file
+  // must not shadow one in use (a case variant of the dictionary, a ZEM.CFG
+  // of the configuration folder).
+  std::vector<struct stat> used;
+  for (uint8_t i = 0; i < count; ++i) {
+    struct stat st;
+    if (in_use[i][0] != 0 && stat(HostPathForReading(in_use[i]).c_str(), &st) == 0)
+      used.push_back(st);
+  }
+  auto in_use_file = [&used](const struct stat& st) {
+    for (const struct stat& u : used)
+      if (u.st_dev == st.st_dev && u.st_ino == st.st_ino) return true;
+    return false;
+  };
+  struct stat found;
+  if (stat(HostPathForReading(name).c_str(), &found) == 0 && in_use_file(found)) return 5;
   const std::string utf8 = Cp437ToUtf8(name);
-  // No O_TRUNC: an existing file is emptied only after the checks. A FIFO
-  // without a reader fails with ENXIO, a symbolic link with ELOOP.
-  int fd = open(utf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0644);
+  // An existing name is opened as it is (no O_TRUNC: it is emptied only
+  // after the checks); a new one is created exclusively, so a name that
+  // appears meanwhile is not followed. A FIFO without a reader fails with
+  // ENXIO, a symbolic link with ELOOP (EEXIST when it dangles).
+  const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  bool created = false;
+  int fd = open(utf8.c_str(), flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(utf8.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    created = fd >= 0;
+  }
   if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO) return 5;
+    if (errno == ELOOP || errno == ENXIO || errno == EEXIST) return 5;
     return errno == ENOENT ? 3 : MapErrno(errno);
   }
   struct stat st;
-  bool refused = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
-  for (uint8_t i = 0; i < count && !refused; ++i) refused = SameFile(st, in_use[i]);
-  if (refused) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || in_use_file(st)) {
     close(fd);
+    if (created) unlink(utf8.c_str());
     return 5;
   }
   if (ftruncate(fd, 0) != 0) {
