@@ -274,13 +274,14 @@ ShowMessageNow:
 	movb	$0x0F, %ah
 	int	$0x10
 	cmpb	$80, %ah
-	jbe	1f
+	jbe	.LMessageColumns
 	movb	$80, %ah
-1:	movb	%ah, KS(LineColumns)
+.LMessageColumns:
+	movb	%ah, KS(LineColumns)
 	movb	%al, KS(LineMode)
 	movb	%bh, KS(LinePage)
 	call	TextModeKept
-	jne	5f
+	jne	.LMessageDone
 	call	SaveCrtcCursor
 	movb	$0x03, %ah
 	int	$0x10
@@ -289,14 +290,15 @@ ShowMessageNow:
 	xorb	%dl, %dl
 	movw	KS(LineSave), %di
 	movzbw	KS(LineColumns), %cx
-2:	movb	$0x02, %ah
+.LMessageSaveRow:
+	movb	$0x02, %ah
 	int	$0x10
 	movb	$0x08, %ah
 	int	$0x10
 	movw	%ax, (%di)
 	addw	$2, %di
 	incb	%dl
-	loop	2b
+	loop	.LMessageSaveRow
 	xorb	%dl, %dl
 	movb	$0x02, %ah
 	int	$0x10
@@ -305,11 +307,12 @@ ShowMessageNow:
 	movzbw	KS(LineColumns), %cx
 	int	$0x10
 	movb	$2, %dl
-3:	lodsb
+.LMessageText:
+	lodsb
 	testb	%al, %al
-	jz	4f
+	jz	.LMessageCursor
 	cmpb	KS(LineColumns), %dl
-	jae	4f
+	jae	.LMessageCursor
 	pushw	%ax
 	movb	$0x02, %ah
 	int	$0x10
@@ -318,12 +321,14 @@ ShowMessageNow:
 	movw	$1, %cx
 	int	$0x10
 	incb	%dl
-	jmp	3b
-4:	movb	$0x02, %ah
+	jmp	.LMessageText
+.LMessageCursor:
+	movb	$0x02, %ah
 	movw	KS(LineCursor), %dx
 	int	$0x10
 	call	RestoreCrtcCursor
-5:	popw	%bp
+.LMessageDone:
+	popw	%bp
 	ret
 
 RestoreMessageRow:
