@@ -80,7 +80,8 @@ void Passthrough::ReadSize() {
   }
 }
 
-bool Passthrough::Start(char* const* argv, std::string& error) {
+bool Passthrough::Start(char* const* argv, const std::string& greeting,
+                        std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "Ein- und Ausgabe muessen ein Terminal sein.";
     return false;
@@ -101,8 +102,12 @@ bool Passthrough::Start(char* const* argv, std::string& error) {
   signal(SIGPIPE, SIG_IGN);
 
   ReadSize();
-  if (!child_.Start(argv, STDIN_FILENO, rows_, cols_, error)) return false;
   vt_ = new VtScreen(rows_, cols_);
+  if (!greeting.empty()) {
+    Write(greeting);
+    vt_->Feed(greeting.data(), greeting.size());
+  }
+  if (!child_.Start(argv, STDIN_FILENO, rows_, cols_, error)) return false;
 
   g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   if (g_have_saved_modes) {

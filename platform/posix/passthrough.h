@@ -21,8 +21,10 @@ class Passthrough {
   ~Passthrough();
 
   // Puts the terminal on standard input and output into raw mode and
-  // starts the child on a pty of its size. False with a message in error.
-  bool Start(char* const* argv, std::string& error);
+  // starts the child on a pty of its size, after writing greeting to the
+  // terminal (it is part of the child's screen from then on). False with a
+  // message in error.
+  bool Start(char* const* argv, const std::string& greeting, std::string& error);
 
   enum Event { kHotKey, kChildEnded };
   // Passes everything through until the hot key (taken out of the input;

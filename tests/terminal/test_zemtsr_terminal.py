@@ -366,6 +366,20 @@ class Sizes(ZemtsrCase):
 
 class StartAndEnd(ZemtsrCase):
 
+    def test_start_line_names_the_key(self):
+        # One line before the child's first output, with the key in use;
+        # none with -q.
+        for key, quiet, line in ((None, False, "Alt+Tab"), ("C-]", False, "Ctrl+]"),
+                                 ("f12", False, "F12"), (None, True, None)):
+            with self.subTest(key=key, quiet=quiet):
+                r = Run(self, (["-q"] if quiet else []) +
+                        ["sh", "-c", "echo child here"], key=key, linger=True)
+                r.wait(r"rc=0", "the end of zemtsr")
+                rows = r.text().split("\n")
+                want = (["zemtsr: %s öffnet das Wörterbuch" % line] if line
+                        else []) + ["child here", "rc=0"]
+                self.assertEqual(rows[:len(want)], want)
+
     def test_nested_copy_refuses(self):
         r = Run(self, ["sh"])
         r.wait(r"(?m)^\$", "shell prompt")
