@@ -76,6 +76,14 @@ set(ZEM_VTPOP_SOURCES
   ${S}/platform/posix/passthrough.cpp
   ${S}/platform/posix/pty.cpp
   ${S}/platform/posix/termmodes.cpp
+  ${S}/platform/posix/vtguard.cpp
+  ${S}/platform/posix/vtscreen.cpp)
+
+# The copy of the child's screen alone (for the fuzz target).
+set(ZEM_VTCOPY_SOURCES
+  ${S}/platform/posix/runtime_cp437.cpp
+  ${S}/platform/posix/termmodes.cpp
+  ${S}/platform/posix/vtguard.cpp
   ${S}/platform/posix/vtscreen.cpp)
 
 # The native zem's one-shot look-up (zem WORD...).
