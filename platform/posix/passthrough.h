@@ -60,8 +60,9 @@ class Passthrough {
   // status.
   int Finish();
 
-  // The terminal modes saved at Start are put back (also from a signal
-  // handler on a fatal signal).
+  // The terminal modes saved at Start are put back (also from the handler
+  // of a signal that ends zemtsr, which switches off the child's modes
+  // first).
   static void RestoreTerminal();
 
  private:
@@ -73,6 +74,8 @@ class Passthrough {
   void FlushToChild();
   void LoseTerminal();
   void DrawChild(bool after_popup, bool child_modes);
+  std::string LeaveSequence() const;
+  void UpdateLeaveSequence();
   static void ToChild(const char* bytes, size_t count, void* user);
 
   PtyChild child_;

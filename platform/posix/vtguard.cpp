@@ -53,6 +53,23 @@ int ArgsOf(const std::vector<Param>& params, size_t from, size_t to) {
 
 }  // namespace
 
+// The last character printed, in its UTF-8 bytes, for REP.
+void VtGuard::TrackCharacter(unsigned char u) {
+  if (u < 0x80) {
+    if (u >= 0x20 && u != 0x7F) last_char_.assign(1, char(u));
+    char_.clear();
+  } else if ((u & 0xC0) != 0x80) {  // a lead byte: 2, 3 or 4 bytes
+    char_.assign(1, char(u));
+    char_length_ = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
+  } else if (!char_.empty()) {
+    char_ += char(u);
+    if (char_.size() == char_length_) {
+      last_char_ = char_;
+      char_.clear();
+    }
+  }
+}
+
 void VtGuard::Flush(Sink& sink) {
   if (!pending_.empty()) sink.Bytes(pending_.data(), pending_.size());
   pending_.clear();
@@ -68,7 +85,7 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
       lead_c2_ = false;
       if (u >= 0x80 && u <= 0x9F) continue;
       pending_ += '\xC2';
-      printed_ = true;
+      TrackCharacter(0xC2);
     }
     switch (state_) {
       case kGround:
@@ -79,7 +96,7 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
           seq_.assign(1, kEscape);
           bad_ = false;
         } else {
-          if (u >= 0x20 && u != 0x7F) printed_ = true;
+          TrackCharacter(u);
           pending_ += b;
         }
         break;
@@ -152,13 +169,25 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
   Flush(sink);
 }
 
+// A restore with nothing saved: as a terminal does, the cursor goes home
+// with the default pen (libvterm would put back an all-zero state, whose
+// colours are black on black), saved from here on.
+void VtGuard::Restoring() {
+  if (!saved_) pending_ += "\033[H\033[0m\0337";
+  saved_ = true;
+}
+
 void VtGuard::Esc(char final, Sink& sink) {
-  pending_ += seq_;
+  if (seq_.size() != 2 || final != '8') pending_ += seq_;
   if (seq_.size() != 2) return;
   if (final == 'c') {  // full reset
-    printed_ = false;
-    insert_ = side_margins_ = false;
+    last_char_.clear();
+    insert_ = side_margins_ = saved_ = false;
+  } else if (final == '7') {
+    saved_ = true;
   } else if (final == '8') {
+    Restoring();
+    pending_ += seq_;
     Flush(sink);
     sink.CursorRestored();
   }
@@ -218,13 +247,24 @@ void VtGuard::Csi(Sink& sink) {
   };
 
   bool plain = marker.empty() && inter.empty();
-  if (plain && final == 'b') {  // REP: the last character again
-    if (!printed_) return;
+  bool save_mode = false, restore_mode = false;  // 1048 and 1049
+  if ((final == 'h' || final == 'l') && inter.empty() && marker == "?")
+    for (const Param& p : params)
+      if (p.Args() == 1 && (p.Parts[0] == "1048" || p.Parts[0] == "1049"))
+        (final == 'h' ? save_mode : restore_mode) = true;
+  if (plain && final == 's' && !side_margins_) saved_ = true;
+  if (save_mode) saved_ = true;
+  if ((plain && final == 'u') || restore_mode) Restoring();
+  if (plain && final == 'b') {
+    // REP: the last character again, written out here (libvterm's own
+    // hangs without one and spoils the pen after one), a screen full at
+    // most.
     long n = params.empty() || params[0].Parts[0].empty()
                  ? 1
                  : atol(params[0].Parts[0].c_str());
+    if (n < 1) n = 1;
     if (n > cells_) n = cells_;
-    pending_ += "\033[" + std::to_string(n) + "b";
+    for (long i = 0; i < n && !last_char_.empty(); ++i) pending_ += last_char_;
     return;
   }
   if ((final == 'h' || final == 'l') && inter.empty() && marker.empty())
@@ -272,6 +312,10 @@ void VtGuard::Csi(Sink& sink) {
   if ((plain && final == 'u') || ((final == 'h' || final == 'l') && marker == "?")) {
     Flush(sink);
     sink.CursorRestored();
+  }
+  if (plain && final == 'J' && params.size() == 1 && params[0].Parts[0] == "3") {
+    Flush(sink);
+    sink.HistoryErased();
   }
 }
 

@@ -8,8 +8,8 @@
 //     (SGR and mode switches with more are split into several of their
 //     kind, other sequences cut), every number at most kMaxNumber, at most
 //     two intermediate bytes; a malformed one is dropped whole;
-//   - a repeat (REP) only after a character was printed, and at most one
-//     screen full;
+//   - no repeat (REP): the guard writes the last character out again
+//     itself, at most one screen full;
 //   - escape sequences with at most two intermediate bytes;
 //   - no C1 control written in UTF-8 (U+0080-U+009F).
 // The sink hears, besides the bytes, where the cursor may have been put
@@ -34,6 +34,8 @@ class VtGuard {
     virtual void Bytes(const char* bytes, size_t count) = 0;
     // The bytes so far may have restored a saved cursor position.
     virtual void CursorRestored() = 0;
+    // The rows above the screen are to be forgotten (ED 3).
+    virtual void HistoryErased() = 0;
 
    protected:
     ~Sink() = default;
@@ -51,14 +53,19 @@ class VtGuard {
   void Flush(Sink& sink);
   void Csi(Sink& sink);
   void Esc(char final, Sink& sink);
+  void TrackCharacter(unsigned char u);
+  void Restoring();
 
   enum State { kGround, kEsc, kCsi, kString, kStringEsc };
   State state_ = kGround;
   std::string seq_;      // the sequence being read, from its ESC on
   std::string pending_;  // plain bytes not yet handed to the sink
-  bool printed_ = false; // a character was printed since the last reset
+  std::string last_char_;  // the last character printed, for REP
+  std::string char_;       // a character being read
+  size_t char_length_ = 0;
   bool insert_ = false;
   bool side_margins_ = false;
+  bool saved_ = false;  // a cursor was saved since the last reset
   bool bad_ = false;     // the sequence being read is dropped
   bool lead_c2_ = false; // C2 held back until the next byte tells
   int cells_ = 80 * 25;

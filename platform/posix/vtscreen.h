@@ -72,6 +72,7 @@ class VtScreen {
     explicit Input(VtScreen& screen) : screen_(screen) {}
     void Bytes(const char* bytes, size_t count) override;
     void CursorRestored() override { screen_.KeepCursorInside(); }
+    void HistoryErased() override { screen_.history_.clear(); }
     VtScreen& screen_;
   };
   static void OnOutput(const char* s, size_t len, void* user);

@@ -103,6 +103,7 @@ TEST(VtGuard, SequencesAreKeptWithinWhatTheLibraryHandles) {
   struct Collect final : VtGuard::Sink {
     void Bytes(const char* b, size_t n) override { out.append(b, n); }
     void CursorRestored() override { out += "<restored>"; }
+    void HistoryErased() override { out += "<erased>"; }
     std::string out;
   };
   const struct {
@@ -126,26 +127,32 @@ TEST(VtGuard, SequencesAreKeptWithinWhatTheLibraryHandles) {
       {"\033[123456789@x", "\033[9999@x"},
       {"\033[1?2Hx\033[1;2 !\"px\033!!!cx", "xxx"},
       {"\033[1;\2002Hx", "\2002Hx"},
-      // REP only after a character, and at most one screen full
-      {"\033[bA\033[99999b", "A\033[2000b"},
+      // REP written out, never more than a screen full
+      {"\033[bA\033[3b\r\n\xc3\xa4\033[b\033[99999b", "AAAA\r\n\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"},
       // a control inside a sequence acts at once; CAN and ESC break it off
       {"\033[1\r;2H\033[3\030\033[\033[4m", "\r\033[1;2H\030\033[4m"},
       // strings pass as they are, ended by ST however it comes
       {"\033]2;t\033\\\033Pq#0\033c", "\033]2;t\033\\\033Pq#0\033\\\033c"},
-      // cursor restores are told
-      {"\0338\033[u\033[?1048l", "\0338<restored>\033[u<restored>\033[?1048l<restored>"},
+      // cursor restores are told; with nothing saved, home with the
+      // default pen
+      {"\0337\0338\033[u\033[?1048l", "\0337\0338<restored>\033[u<restored>\033[?1048l<restored>"},
+      {"\033[1m\0338", "\033[1m\033[H\033[0m\0337\0338<restored>"},
+      {"\033[?1049l", "\033[H\033[0m\0337\033[?1049l<restored>"},
+      {"\033[2J\033[3J", "\033[2J\033[3J<erased>"},
       // C1 controls written in UTF-8 are left out
       {"a\xc2\x9b" "1mb\xc2\xa0", "a1mb\xc2\xa0"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.In);
     VtGuard guard;
+    guard.SetSize(1, 3);
     Collect sink;
     std::string in = c.In;
     // Byte by byte and at once: the same.
     for (char b : in) guard.Feed(&b, 1, sink);
     EXPECT_EQ(c.Out ? c.Out : c.In, sink.out);
     VtGuard whole;
+    whole.SetSize(1, 3);
     Collect at_once;
     whole.Feed(in.data(), in.size(), at_once);
     EXPECT_EQ(sink.out, at_once.out);
