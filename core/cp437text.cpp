@@ -5,32 +5,12 @@
 #include <emmintrin.h>
 #endif
 
-#include <string>
-
 #include "platform/posix/cp437.h"
 
 namespace zem {
 
-namespace {
-
-// The UTF-8 form of every CP437 byte: length, then up to three bytes.
-struct Utf8Table {
-  char Form[256][4];
-  Utf8Table() {
-    for (int b = 0; b < 256; ++b) {
-      std::string s;
-      if ((b >= 0x20 && b < 0x7F) || b == '\t') s = char(b);
-      else AppendUtf8(s, Cp437ToUnicode(uint8_t(b)));
-      Form[b][0] = char(s.size());
-      memcpy(Form[b] + 1, s.data(), s.size());
-    }
-  }
-};
-
-}  // namespace
-
 char* Cp437ToUtf8(char* o, const char* text, size_t length) {
-  static const Utf8Table table;
+  static const Utf8Form* const forms = Cp437Utf8Forms();
   size_t i = 0;
 #if defined(__SSE2__)
   // Printable ASCII goes sixteen bytes at a time; the bytes between go
@@ -49,14 +29,14 @@ char* Cp437ToUtf8(char* o, const char* text, size_t length) {
     }
     const unsigned k = unsigned(__builtin_ctz(other));
     o += k;
-    const char* f = table.Form[uint8_t(text[i + k])];
+    const char* f = forms[uint8_t(text[i + k])];
     memcpy(o, f + 1, 3);
     o += f[0];
     i += k + 1;
   }
 #endif
   for (; i < length; ++i) {
-    const char* f = table.Form[uint8_t(text[i])];
+    const char* f = forms[uint8_t(text[i])];
     memcpy(o, f + 1, 3);
     o += f[0];
   }

@@ -160,7 +160,7 @@ class FileSink : public WindowSink {
 
 // Natively a write into the hit file that failed (the file is gone
 // again): the same box, with the exit code of the write error.
-[[noreturn]] void HitFileWriteFailed() { HitFileFailed(101); }
+[[noreturn]] void HitFileWriteFailed() { HitFileFailed(kWriteFailed); }
 
 }  // namespace
 
@@ -170,16 +170,16 @@ void ShowIoErrorText(Status code) {
   const char* text = nullptr;
   switch (code) {
     case 0: text = ""; break;
-    case 2: text = "Datei nicht gefunden."; break;
-    case 3: text = "Suchweg nicht gefunden."; break;
-    case 4: text = "Zuviele Dateien ge\x94" "ffnet."; break;
-    case 5: text = "Dateizugriff verweigert."; break;
-    case 6: text = "Unzul\x84ssige Dateibehandlung."; break;
-    case 100: text = "Leseversuch vor dem Dateiende."; break;
-    case 101: text = "Disketten- oder Festplattenschreibfehler."; break;
-    case 102: text = "Datei nicht zugewiesen."; break;
-    case 103: text = "Datei nicht ge\x94" "ffnet."; break;
-    case 104: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
+    case kFileNotFound: text = "Datei nicht gefunden."; break;
+    case kPathNotFound: text = "Suchweg nicht gefunden."; break;
+    case kTooManyOpenFiles: text = "Zuviele Dateien ge\x94" "ffnet."; break;
+    case kAccessDenied: text = "Dateizugriff verweigert."; break;
+    case kInvalidHandle: text = "Unzul\x84ssige Dateibehandlung."; break;
+    case kReadFailed: text = "Leseversuch vor dem Dateiende."; break;
+    case kWriteFailed: text = "Disketten- oder Festplattenschreibfehler."; break;
+    case kFileNotAssigned: text = "Datei nicht zugewiesen."; break;
+    case kFileNotOpen: text = "Datei nicht ge\x94" "ffnet."; break;
+    case kNotOpenForInput: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
     case -1: text = "Dateiende."; break;
   }
   if (text) {

@@ -176,15 +176,10 @@ void StartLookup() {
   HostStdoutWriter = WriteStdoutToConsole;
   HostBeforeExit = ShowConsoleOnStderr;
   ToolkitStart();
-  SearchStart();
   g_profile = ResidentProfile;
   g_profile.FieldHelp = ShowFieldHelp;  // a terminal has room for it
-  UseProfile(g_profile);
-  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
-    FullScreenWindow();
-    ShowMissingConfiguration();
-    Halt(0);
-  }
+  BeginLookup(g_profile);
+  ReadConfigurationOrEnd(true);
   HostBeforeExit = nullptr;
 }
 
