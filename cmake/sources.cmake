@@ -35,6 +35,10 @@ set(ZEM_CORE_SOURCES
   ${S}/core/scan_dos.cpp
   ${S}/core/scan_host.cpp
   ${S}/core/search.cpp)
+# Host-only parts of the engine: the parts of an entry and its ranking, the
+# suggestions on a miss, the kinds of word list.
+set(ZEM_CORE_HOST_SOURCES
+  ${S}/core/entry.cpp)
 
 set(ZEM_UI_SOURCES
   ${S}/ui/console.cpp

@@ -3,14 +3,21 @@
 //
 // Rules (tools/README.md explains them with examples):
 //  - comment lines ("#...") and lines without " :: " give nothing;
-//  - annotations in {}, [], () and <> are removed on both sides before the
-//    sides are split, so a ";" or "|" inside an annotation separates nothing;
-//  - each side is split into "|" groups; the n-th German group belongs to the
-//    n-th English group, groups without a partner are dropped;
-//  - within a group ";" separates synonyms; every English synonym gives one
-//    entry: when both sides of the group hold as many synonyms, the n-th
-//    English one is paired with the n-th German one, otherwise each English
-//    synonym with the first German synonym (the head word);
+//  - each side is split into "|" groups and each group at ";" into
+//    synonyms, never inside an annotation ({}, [], (), <>); the n-th German
+//    group belongs to the n-th English group, groups without a partner are
+//    dropped;
+//  - every English synonym gives one entry: when both sides of the group
+//    hold as many synonyms, the n-th English one is paired with the n-th
+//    German one, otherwise each English synonym with the first German
+//    synonym (the head word);
+//  - annotations leave the terms and follow the German term as labels: the
+//    German synonym's first, then " | " and the English synonym's
+//    ("<...>" search variants are dropped);
+//  - the groups right after the first that list forms (plural,
+//    participles, tenses: one word a synonym) and English irregular forms
+//    in braces ("to go {went; gone}") are recorded in the first group's
+//    entries as " <went, gone, ...>";
 //  - blanks are normalised, the words of an English term are joined by "_";
 //  - an abbreviation written after a term between slashes ("street /St/",
 //    "Straße /Str./") is taken out of the term, so the plain entry reads
@@ -18,7 +25,8 @@
 //    place ("St=Str./"), so the abbreviations stay searchable;
 //  - a German term of one word (no blank) is closed with "/", so that a search
 //    for "Haus/" finds the German single word Haus and not Haushalt;
-//  - terms holding "=" are dropped, they would break the entry structure;
+//  - terms holding "=" are dropped, they would break the entry structure
+//    (so are labels holding one);
 //  - the entry is converted from UTF-8 to CP437 (see Utf8ToCp437).
 #pragma once
 
@@ -36,6 +44,8 @@ namespace tools {
 
 struct ConvertOptions {
   bool MarkSingleWords = true;  // append "/" to German one-word terms
+  bool Labels = true;           // keep gender, number, region, subject and context
+  bool Forms = true;            // record the forms of a head entry in " <...>"
 };
 
 struct ConvertStats {
@@ -159,40 +169,58 @@ inline std::string Utf8ToCp437(const std::string& in) {
   return out;
 }
 
+// The end (one past the closer) of the annotation that opens at s[i], or
+// npos when s[i] opens none or its annotation never closes. Inside an
+// annotation only the closer of the innermost open bracket counts.
+inline char CloserOf(char c) {
+  switch (c) {
+    case '{': return '}';
+    case '[': return ']';
+    case '(': return ')';
+    case '<': return '>';
+  }
+  return 0;
+}
+inline size_t AnnotationEnd(const std::string& s, size_t i) {
+  char want = CloserOf(s[i]);
+  if (!want) return std::string::npos;
+  std::string stack(1, want);
+  size_t j = i + 1;
+  for (; j < s.size() && !stack.empty(); ++j) {
+    if (char w = CloserOf(s[j])) stack += w;
+    else if (s[j] == stack.back()) stack.pop_back();
+  }
+  return stack.empty() ? j : std::string::npos;
+}
+
 // Removes annotations: text in {}, [], () and <>, nested ones included.
-// Inside an annotation only the closer of the innermost open bracket counts.
 // An opening bracket whose annotation never closes is kept as plain text.
 inline std::string StripAnnotations(const std::string& s) {
-  auto closerOf = [](char c) -> char {
-    switch (c) {
-      case '{': return '}';
-      case '[': return ']';
-      case '(': return ')';
-      case '<': return '>';
-    }
-    return 0;
-  };
   std::string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    char want = closerOf(s[i]);
-    if (!want) {
-      out += s[i++];
-      continue;
-    }
-    std::string stack(1, want);
-    size_t j = i + 1;
-    for (; j < s.size() && !stack.empty(); ++j) {
-      if (char w = closerOf(s[j])) stack += w;
-      else if (s[j] == stack.back()) stack.pop_back();
-    }
-    if (stack.empty()) {
-      i = j;  // the whole annotation goes; blanks around it are normalised later
-    } else {
-      out += s[i++];
-    }
+  for (size_t i = 0; i < s.size();) {
+    size_t end = AnnotationEnd(s, i);
+    if (end == std::string::npos) out += s[i++];
+    else i = end;  // blanks around it are normalised later
   }
   return out;
+}
+
+// Splits at sep where it stands outside annotations.
+inline std::vector<std::string> SplitOutside(const std::string& s, char sep) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < s.size();) {
+    size_t end = AnnotationEnd(s, i);
+    if (end != std::string::npos) {
+      parts.back().append(s, i, end - i);
+      i = end;
+    } else if (s[i] == sep) {
+      parts.emplace_back();
+      ++i;
+    } else {
+      parts.back() += s[i++];
+    }
+  }
+  return parts;
 }
 
 // Blanks and tabs collapsed to single blanks, none at either end.
@@ -248,14 +276,139 @@ inline SplitTerm SplitAbbreviations(const std::string& term) {
   return out;
 }
 
+// One synonym of the source: its text without annotations (blanks
+// normalised), the annotations it carries in {}, [] and () as written, in
+// order ("<...>" search variants are dropped), and, on the English side, the
+// irregular forms given in braces ("to go {went; gone}").
+struct Synonym {
+  std::string Text;
+  std::vector<std::string> Labels;
+  std::vector<std::string> Forms;
+};
+
+// Grammar labels in braces on the English side ("{adj}", "{pl}").  Any other
+// English braces list forms: "{went; gone}", "{sank, sunk; sunk}".
+inline bool IsGrammarLabel(const std::string& inner) {
+  static const char* const kLabels[] = {"adj", "adv", "pl", "n", "m", "f", "conj", "vi", "vt",
+                                        "v", "vr", "prp", "num", "pron", "interj", "art",
+                                        "sing", "sg", "ppron"};
+  for (const char* label : kLabels)
+    if (inner == label) return true;
+  return inner.find_first_of(" ;,") == std::string::npos && inner.size() <= 6 &&
+         inner.find('.') != std::string::npos;
+}
+
+inline Synonym ReadSynonym(const std::string& s, bool english) {
+  Synonym out;
+  std::string text;
+  for (size_t i = 0; i < s.size();) {
+    size_t end = AnnotationEnd(s, i);
+    if (end == std::string::npos) {
+      text += s[i++];
+      continue;
+    }
+    std::string label = NormaliseSpace(s.substr(i, end - i));
+    char open = s[i];
+    i = end;
+    text += ' ';
+    if (open == '<' || label.size() <= 2) continue;
+    std::string inner = label.substr(1, label.size() - 2);
+    if (english && open == '{' && !IsGrammarLabel(inner)) {
+      for (const std::string& part : SplitOutside(inner, ';'))
+        for (const std::string& form : SplitAt(part, ','))
+          if (std::string f = NormaliseSpace(form); !f.empty() && f.find(' ') == std::string::npos)
+            out.Forms.push_back(f);
+      continue;
+    }
+    // A label holding "=" would look like the entry's separator.
+    if (label.find('=') == std::string::npos) out.Labels.push_back(label);
+  }
+  out.Text = NormaliseSpace(text);
+  return out;
+}
+
+// The synonyms of one "|" group of one side, empty ones skipped.
+inline std::vector<Synonym> ReadGroup(const std::string& group, bool english) {
+  std::vector<Synonym> out;
+  for (const std::string& part : SplitOutside(group, ';'))
+    if (Synonym s = ReadSynonym(part, english); !s.Text.empty()) out.push_back(s);
+  return out;
+}
+
+// The word a form group gives for a synonym: its text without leading
+// words that list pronouns or auxiliaries ("ich/er/sie ging", "he/she
+// has/had gone"), when one word remains; otherwise "".
+inline std::string FormWord(const Synonym& s) {
+  std::vector<std::string> words = SplitAt(s.Text, ' ');
+  size_t k = 0;
+  while (k + 1 < words.size() && words[k].find('/') != std::string::npos) ++k;
+  if (k + 1 != words.size() || words[k].find('/') != std::string::npos) return "";
+  return words[k];
+}
+
+inline bool IsGenderLabel(const std::string& label) {
+  if (label.size() < 3 || label.front() != '{') return false;
+  for (size_t i = 1; i + 1 < label.size(); ++i)
+    if (label[i] != 'm' && label[i] != 'f' && label[i] != 'n' && label[i] != ',') return false;
+  return true;
+}
+
+// Whether a group after the first lists forms of the first (plural,
+// participles, tenses): every synonym on both sides one word (after
+// pronouns), no German synonym with a gender of its own (that is another
+// noun: "Haus {n} | Häuser {pl} | Reihenhaus {n}").
+inline bool IsFormGroup(const std::vector<Synonym>& german, const std::vector<Synonym>& english) {
+  if (german.empty() || english.empty()) return false;
+  for (const Synonym& s : german) {
+    if (FormWord(s).empty()) return false;
+    for (const std::string& l : s.Labels)
+      if (IsGenderLabel(l)) return false;
+  }
+  for (const Synonym& s : english)
+    if (FormWord(s).empty()) return false;
+  return true;
+}
+
 // One entry "English=German" from two normalised terms: the English words
-// joined by "_", a German term of one word closed with "/".
+// joined by "_", a German term of one word closed with "/"; then the German
+// labels, " | " and the English labels that the German side does not
+// already carry, and " <...>" with the forms under which the entry is also
+// found.
 inline std::string MakeEntry(std::string english, std::string german,
-                             const ConvertOptions& options) {
+                             const ConvertOptions& options,
+                             const std::vector<std::string>& germanLabels = {},
+                             const std::vector<std::string>& englishLabels = {},
+                             const std::vector<std::string>& forms = {}) {
   if (options.MarkSingleWords && german.find(' ') == std::string::npos) german += '/';
   for (char& c : english)
     if (c == ' ') c = '_';
-  return Utf8ToCp437(english + "=" + german);
+  std::string entry = english + "=" + german;
+  if (options.Labels) {
+    for (const std::string& l : germanLabels) entry += " " + l;
+    bool first = true;
+    for (const std::string& l : englishLabels) {
+      bool twice = false;
+      for (const std::string& g : germanLabels) twice = twice || g == l;
+      if (twice) continue;
+      entry += first ? " | " : " ";
+      entry += l;
+      first = false;
+    }
+  }
+  if (options.Forms && !forms.empty()) {
+    entry += " <";
+    for (size_t i = 0; i < forms.size(); ++i) entry += (i ? ", " : "") + forms[i];
+    entry += ">";
+  }
+  return Utf8ToCp437(entry);
+}
+
+inline void AddForm(std::vector<std::string>& forms, const std::string& form,
+                    const std::string& term) {
+  if (form.empty() || form == term) return;
+  for (const std::string& f : forms)
+    if (f == form) return;
+  forms.push_back(form);
 }
 
 // The entries of one source line, in CP437 without line ends.
@@ -266,33 +419,68 @@ inline std::vector<std::string> ConvertLine(std::string line, const ConvertOptio
   size_t sep = line.find(" :: ");
   if (sep == std::string::npos) return entries;
 
-  std::vector<std::string> german = SplitAt(StripAnnotations(line.substr(0, sep)), '|');
-  std::vector<std::string> english = SplitAt(StripAnnotations(line.substr(sep + 4)), '|');
-  size_t groups = german.size() < english.size() ? german.size() : english.size();
+  std::vector<std::string> germanSide = SplitOutside(line.substr(0, sep), '|');
+  std::vector<std::string> englishSide = SplitOutside(line.substr(sep + 4), '|');
+  size_t groups = germanSide.size() < englishSide.size() ? germanSide.size() : englishSide.size();
+  std::vector<std::vector<Synonym>> german(groups), english(groups);
   for (size_t g = 0; g < groups; ++g) {
-    std::vector<std::string> heads, terms;
-    for (const std::string& synonym : SplitAt(german[g], ';'))
-      if (std::string head = NormaliseSpace(synonym); !head.empty()) heads.push_back(head);
-    for (const std::string& synonym : SplitAt(english[g], ';'))
-      if (std::string term = NormaliseSpace(synonym); !term.empty()) terms.push_back(term);
+    german[g] = ReadGroup(germanSide[g], false);
+    english[g] = ReadGroup(englishSide[g], true);
+  }
+  // The groups right after the first that list its forms.
+  size_t formGroups = 1;
+  while (formGroups < groups && IsFormGroup(german[formGroups], english[formGroups])) ++formGroups;
+
+  for (size_t g = 0; g < groups; ++g) {
+    const std::vector<Synonym>& heads = german[g];
+    const std::vector<Synonym>& terms = english[g];
     if (heads.empty()) continue;
     bool byPosition = heads.size() == terms.size();
     for (size_t t = 0; t < terms.size(); ++t) {
-      std::string term = terms[t];
-      std::string head = heads[byPosition ? t : 0];
-      if (term.find('=') != std::string::npos || head.find('=') != std::string::npos) continue;
-      SplitTerm english = SplitAbbreviations(term), german = SplitAbbreviations(head);
-      entries.push_back(MakeEntry(english.Plain, german.Plain, options));
-      if (english.Abbreviations.empty() && german.Abbreviations.empty()) continue;
+      const Synonym& term = terms[t];
+      size_t h = byPosition ? t : 0;
+      const Synonym& head = heads[h];
+      if (term.Text.find('=') != std::string::npos || head.Text.find('=') != std::string::npos)
+        continue;
+      std::vector<std::string> forms;
+      if (g == 0) {
+        // English forms first, then German; a form group with as many
+        // synonyms as the first is read by position, else all of it.
+        for (const std::string& f : term.Forms) AddForm(forms, f, term.Text);
+        for (size_t f = 1; f < formGroups; ++f) {
+          const std::vector<Synonym>& e = english[f];
+          for (size_t k = 0; k < e.size(); ++k)
+            if (e.size() != terms.size() || k == t) AddForm(forms, FormWord(e[k]), term.Text);
+        }
+        for (size_t f = 1; f < formGroups; ++f) {
+          const std::vector<Synonym>& d = german[f];
+          for (size_t k = 0; k < d.size(); ++k)
+            if (d.size() != heads.size() || k == h) AddForm(forms, FormWord(d[k]), head.Text);
+        }
+      }
+      SplitTerm e = SplitAbbreviations(term.Text), d = SplitAbbreviations(head.Text);
+      entries.push_back(MakeEntry(e.Plain, d.Plain, options, head.Labels, term.Labels, forms));
+      if (e.Abbreviations.empty() && d.Abbreviations.empty()) continue;
       // Each abbreviation in its term's place: "St=Str./", "NBCRV=ABC-Spürpanzer/".
-      if (english.Abbreviations.empty()) english.Abbreviations.push_back(english.Plain);
-      if (german.Abbreviations.empty()) german.Abbreviations.push_back(german.Plain);
-      for (const std::string& e : english.Abbreviations)
-        for (const std::string& g : german.Abbreviations)
-          entries.push_back(MakeEntry(e, g, options));
+      if (e.Abbreviations.empty()) e.Abbreviations.push_back(e.Plain);
+      if (d.Abbreviations.empty()) d.Abbreviations.push_back(d.Plain);
+      for (const std::string& a : e.Abbreviations)
+        for (const std::string& b : d.Abbreviations)
+          entries.push_back(MakeEntry(a, b, options, head.Labels, term.Labels));
     }
   }
   return entries;
+}
+
+// The part of an entry that decides whether it was written already: the
+// entry without its forms (the same pair with the same labels from a later
+// line adds nothing).
+inline std::string EntryKey(const std::string& entry) {
+  if (!entry.empty() && entry.back() == '>') {
+    size_t open = entry.rfind(" <");
+    if (open != std::string::npos) return entry.substr(0, open);
+  }
+  return entry;
 }
 
 // Converts a whole list; an entry already written is not written again.
@@ -304,7 +492,7 @@ inline ConvertStats ConvertStream(std::istream& in, std::ostream& out,
   while (std::getline(in, line)) {
     ++stats.SourceLines;
     for (std::string& entry : ConvertLine(line, options)) {
-      if (!written.insert(entry).second) {
+      if (!written.insert(EntryKey(entry)).second) {
         ++stats.Duplicates;
         continue;
       }

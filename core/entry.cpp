@@ -1,0 +1,135 @@
+#include "core/entry.h"
+
+#include <string.h>
+
+namespace zem {
+namespace entry {
+
+namespace {
+
+size_t Find(const char* line, size_t from, size_t to, const char* what) {
+  size_t n = strlen(what);
+  for (size_t i = from; i + n <= to; ++i)
+    if (memcmp(line + i, what, n) == 0) return i;
+  return to;
+}
+
+Span Trimmed(const char* line, size_t begin, size_t end) {
+  while (begin < end && line[begin] == ' ') ++begin;
+  while (end > begin && line[end - 1] == ' ') --end;
+  return Span{begin, end};
+}
+
+bool IsWordByte(uint8_t b) {
+  return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+// A subject or register label: "[" and a small letter ("[mus.]", "[ugs.]");
+// regions are capitalised ("[Am.]").
+bool HasSpecialLabel(const char* line, Span labels) {
+  for (size_t i = labels.Begin; i + 1 < labels.End; ++i)
+    if (line[i] == '[' && line[i + 1] >= 'a' && line[i + 1] <= 'z') return true;
+  return false;
+}
+
+}  // namespace
+
+EntryParts ParseEntry(const char* line, size_t length) {
+  EntryParts p;
+  const char* eq = static_cast<const char*>(memchr(line, '=', length));
+  if (!eq) {
+    p.English = Trimmed(line, 0, length);
+    return p;
+  }
+  size_t at = size_t(eq - line);
+  p.English = Trimmed(line, 0, at);
+  size_t begin = at + 1, end = length;
+  if (end > begin && line[end - 1] == '>') {
+    size_t open = end;
+    for (size_t i = end - 1; i > begin; --i)
+      if (line[i] == '<' && line[i - 1] == ' ') {
+        open = i;
+        break;
+      }
+    if (open < end) {
+      p.Forms = Span{open + 1, end - 1};
+      end = open - 1;
+    }
+  }
+  size_t bar = Find(line, begin, end, " | ");
+  if (bar < end) {
+    p.EnglishLabels = Trimmed(line, bar + 3, end);
+    end = bar;
+  }
+  size_t label = end;
+  for (const char* opener : {" {", " [", " ("}) {
+    size_t i = Find(line, begin, label, opener);
+    if (i < label) label = i;
+  }
+  p.GermanLabels = Trimmed(line, label, end);
+  p.German = Trimmed(line, begin, label);
+  if (!p.German.Empty() && line[p.German.End - 1] == '/') {
+    p.Closed = true;
+    --p.German.End;
+  }
+  return p;
+}
+
+void ForEachForm(const char* line, const EntryParts& parts,
+                 const std::function<void(const char*, size_t)>& each) {
+  size_t i = parts.Forms.Begin;
+  while (i < parts.Forms.End) {
+    size_t j = i;
+    while (j < parts.Forms.End && line[j] != ',') ++j;
+    Span form = Trimmed(line, i, j);
+    if (!form.Empty()) each(line + form.Begin, form.Size());
+    i = j + 1;
+  }
+}
+
+Ranker::Ranker(std::string typed, std::string folded, Fold fold)
+    : typed_(std::move(typed)), folded_(std::move(folded)), fold_(std::move(fold)) {}
+
+void Ranker::Compare(const char* text, size_t length, bool english, bool form,
+                     Group& best) const {
+  if (length == 0 || folded_.empty()) return;
+  auto better = [&best](Group g) {
+    if (g < best) best = g;
+  };
+  std::string raw(text, length);
+  if (raw == typed_) better(form ? Group::FormAsTyped : Group::TermAsTyped);
+  std::string f = fold_(text, length);
+  if (f == folded_) better(form ? Group::Form : Group::Term);
+  if (form) return;
+  // An English verb stands as "to_go": "go" is its term too.
+  if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0)) {
+    Compare(text + 3, length - 3, false, false, best);
+  }
+  for (size_t at = f.find(folded_); at != std::string::npos; at = f.find(folded_, at + 1)) {
+    size_t after = at + folded_.size();
+    bool starts = at == 0 || !IsWordByte(uint8_t(f[at - 1]));
+    bool ends = after == f.size() || !IsWordByte(uint8_t(f[after]));
+    if (starts && ends) better(Group::WholeWord);
+    if (at == 0) better(Group::TermPrefix);
+  }
+}
+
+RankKey Ranker::RankOf(const char* line, size_t length) const {
+  EntryParts p = ParseEntry(line, length);
+  RankKey key;
+  Group best = Group::Elsewhere;
+  Compare(line + p.English.Begin, p.English.Size(), true, false, best);
+  Compare(line + p.German.Begin, p.German.Size(), false, false, best);
+  ForEachForm(line, p, [&](const char* form, size_t n) { Compare(form, n, false, true, best); });
+  key.Rank = best;
+  key.Sense = uint8_t((p.Forms.Empty() ? 2 : 0) +
+                      (HasSpecialLabel(line, p.GermanLabels) ||
+                               HasSpecialLabel(line, p.EnglishLabels)
+                           ? 1
+                           : 0));
+  key.Length = uint32_t(p.English.Size() + p.German.Size());
+  return key;
+}
+
+}  // namespace entry
+}  // namespace zem
