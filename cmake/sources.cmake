@@ -38,7 +38,8 @@ set(ZEM_CORE_SOURCES
 # Host-only parts of the engine: the parts of an entry and its ranking, the
 # suggestions on a miss, the kinds of word list.
 set(ZEM_CORE_HOST_SOURCES
-  ${S}/core/entry.cpp)
+  ${S}/core/entry.cpp
+  ${S}/core/suggest.cpp)
 
 set(ZEM_UI_SOURCES
   ${S}/ui/console.cpp

@@ -1,0 +1,189 @@
+#include "core/suggest.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace zem {
+namespace suggest {
+
+namespace {
+
+// What a CP437 byte folds into: one or two bytes.
+struct FoldTable {
+  char Out[256][2];
+  uint8_t Length[256];
+  FoldTable() {
+    for (int i = 0; i < 256; ++i) {
+      uint8_t b = uint8_t(i);
+      Out[b][0] = char(b);
+      Length[b] = 1;
+      if (b >= 'A' && b <= 'Z') Out[b][0] = char(b + 32);
+      if (b == '_') Out[b][0] = ' ';
+    }
+    // Umlauts and sharp s spelt out, the other CP437 capitals as small letters.
+    const struct { uint8_t b; const char* to; } kSpecial[] = {
+        {0x84, "ae"}, {0x94, "oe"}, {0x81, "ue"}, {0xE1, "ss"}, {0x8E, "ae"}, {0x99, "oe"},
+        {0x9A, "ue"}, {0x80, "\x87"}, {0x8F, "\x86"}, {0x90, "\x82"}, {0x92, "\x91"},
+        {0xA5, "\xA4"},
+    };
+    for (const auto& s : kSpecial) {
+      Length[s.b] = uint8_t(strlen(s.to));
+      Out[s.b][0] = s.to[0];
+      if (Length[s.b] == 2) Out[s.b][1] = s.to[1];
+    }
+  }
+};
+const FoldTable kFold;
+
+void FoldInto(std::string& out, const char* text, size_t length) {
+  out.clear();
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    out.append(kFold.Out[b], kFold.Length[b]);
+  }
+}
+
+}  // namespace
+
+std::string Fold(const char* text, size_t length) {
+  std::string out;
+  FoldInto(out, text, length);
+  return out;
+}
+
+int BoundedDistance(const char* a, size_t an, const char* b, size_t bn) {
+  // Costs in half edits: a typo's usual slips cost half: two neighbours
+  // swapped ("recieve"), a letter doubled or undoubled ("accomodation").
+  const int kOver = 2 * kMaxDistance + 1;
+  if (an > bn + kMaxDistance || bn > an + kMaxDistance) return kOver;
+  // Only the band |i - j| <= kMaxDistance of the table is kept: cell k of
+  // row i stands for column j = i + k - kMaxDistance.
+  const int W = 2 * kMaxDistance + 1;
+  int before[W], prev[W], cur[W];
+  for (int k = 0; k < W; ++k) {
+    int j = k - kMaxDistance;
+    prev[k] = j >= 0 && size_t(j) <= bn ? 2 * j : kOver;
+    before[k] = kOver;
+  }
+  for (size_t i = 1; i <= an; ++i) {
+    int best = kOver;
+    for (int k = 0; k < W; ++k) {
+      long j = long(i) + k - kMaxDistance;
+      if (j < 0 || size_t(j) > bn) {
+        cur[k] = kOver;
+        continue;
+      }
+      int v;
+      if (j == 0) {
+        v = 2 * int(i);
+      } else {
+        char x = a[i - 1], y = b[j - 1];
+        v = prev[k] + (x == y ? 0 : 2);  // (i-1, j-1)
+        // a[i-1] left out: (i-1, j); cheap when it doubles its neighbour
+        if (k + 1 < W) {
+          bool twin = (i >= 2 && a[i - 2] == x) || (i < an && a[i] == x);
+          v = std::min(v, prev[k + 1] + (twin ? 1 : 2));
+        }
+        // b[j-1] put in: (i, j-1)
+        if (k > 0) {
+          bool twin = (j >= 2 && b[j - 2] == y) || (size_t(j) < bn && b[j] == y);
+          v = std::min(v, cur[k - 1] + (twin ? 1 : 2));
+        }
+        // two neighbours swapped: (i-2, j-2), the same band cell two rows up
+        if (i >= 2 && j >= 2 && x == b[j - 2] && a[i - 2] == y && x != y)
+          v = std::min(v, before[k] + 1);
+      }
+      cur[k] = v > kOver ? kOver : v;
+      best = std::min(best, cur[k]);
+    }
+    if (best >= kOver) return kOver;
+    memcpy(before, prev, sizeof prev);
+    memcpy(prev, cur, sizeof prev);
+  }
+  int k = int(bn) - int(an) + kMaxDistance;
+  return prev[k] > kOver ? kOver : prev[k];
+}
+
+Suggester::Suggester(const std::string& word) {
+  FoldInto(word_, word.data(), word.size());
+  phrase_ = word_.find(' ') != std::string::npos;
+  bool in[256] = {};
+  for (char c : word_) in[uint8_t(c)] = true;
+  for (int b = 0; b < 256; ++b) {
+    foreign_[b] = 0;
+    for (int k = 0; k < kFold.Length[b]; ++k) foreign_[b] += !in[uint8_t(kFold.Out[b][k])];
+  }
+}
+
+void Suggester::Consider(const char* term, size_t length) {
+  if (length == 0) return;
+  // Folding at most doubles a byte: a term far too long or short is no
+  // candidate whatever it holds.
+  if (length > word_.size() + kMaxDistance || 2 * length + kMaxDistance < word_.size()) return;
+  // Every letter the word lacks costs an edit: most terms go here.
+  int foreign = 0;
+  for (size_t i = 0; i < length; ++i) {
+    foreign += foreign_[uint8_t(term[i])];
+    if (foreign > kMaxDistance) return;
+  }
+  if (!phrase_ && (memchr(term, '_', length) || memchr(term, ' ', length))) return;
+  FoldInto(folded_, term, length);
+  int d = BoundedDistance(word_.data(), word_.size(), folded_.data(), folded_.size());
+  if (d > 2 * kMaxDistance || d == 0) return;
+  Candidate& c = candidates_[folded_];
+  c.Distance = d;
+  ++c.Count;
+  uint32_t n = ++spellings_[std::string(term, length)];
+  if (n > c.SpellingCount) {
+    c.SpellingCount = n;
+    c.Spelling.assign(term, length);
+  }
+}
+
+void Suggester::Offer(const char* line, size_t length) {
+  const char* eq = static_cast<const char*>(memchr(line, '=', length));
+  size_t english = eq ? size_t(eq - line) : length;
+  // "to_go" also stands for "go".
+  if (english > 3 && memcmp(line, "to_", 3) == 0) Consider(line + 3, english - 3);
+  else Consider(line, english);
+  if (!eq) return;
+  // The German term: up to the "/" that closes a single word, or, for a
+  // phrase or a list without slashes, up to the labels or the line end. A
+  // term longer than the word allows is no candidate: no need to find its end.
+  const char* g = eq + 1;
+  size_t rest = length - english - 1, n = 0;
+  size_t limit = std::min(rest, word_.size() + kMaxDistance + 1);
+  while (n < limit && g[n] != '/' && !(g[n] == ' ' && n + 1 < rest &&
+                                       (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
+                                        g[n + 1] == '|' || g[n + 1] == '<')))
+    ++n;
+  if (n == limit && limit < rest) return;
+  while (n > 0 && g[n - 1] == ' ') --n;
+  Consider(g, n);
+}
+
+std::vector<std::string> Suggester::Best() const {
+  std::vector<const Candidate*> all;
+  int nearest = kMaxDistance + 1;
+  for (const auto& kv : candidates_) {
+    all.push_back(&kv.second);
+    nearest = std::min(nearest, kv.second.Distance);
+  }
+  std::sort(all.begin(), all.end(), [](const Candidate* a, const Candidate* b) {
+    if (a->Distance != b->Distance) return a->Distance < b->Distance;
+    if (a->Count != b->Count) return a->Count > b->Count;
+    return a->Spelling < b->Spelling;
+  });
+  // The nearest, and those half an edit further (a swap or a doubled
+  // letter more).
+  std::vector<std::string> out;
+  for (const Candidate* c : all) {
+    if (c->Distance > nearest + 1 || out.size() == kMaxSuggestions) break;
+    out.push_back(c->Spelling);
+  }
+  return out;
+}
+
+}  // namespace suggest
+}  // namespace zem
