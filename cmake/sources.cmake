@@ -39,6 +39,7 @@ set(ZEM_CORE_SOURCES
 # suggestions on a miss, the kinds of word list.
 set(ZEM_CORE_HOST_SOURCES
   ${S}/core/entry.cpp
+  ${S}/core/listkind.cpp
   ${S}/core/suggest.cpp)
 
 set(ZEM_UI_SOURCES
@@ -86,7 +87,8 @@ set(ZEM_VTPOP_SOURCES
 # The native zem's one-shot look-up (zem WORD...).
 set(ZEM_ONESHOT_SOURCES
   ${S}/oneshot/match.cpp
-  ${S}/oneshot/oneshot.cpp)
+  ${S}/oneshot/oneshot.cpp
+  ${S}/oneshot/present.cpp)
 
 set(ZEM_STANDALONE_SOURCES
   ${S}/standalone/profile.cpp
