@@ -37,7 +37,7 @@ foreach(page ${ZEM_MAN_SOURCES})
   list(APPEND ZEM_MAN_PAGES ${ZEM_DIST_DIR}/man/${name})
 endforeach()
 
-foreach(program zem zemtsr)
+foreach(program zem zemtsr dictconv)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endif()

@@ -87,8 +87,22 @@ void ForEachForm(const char* line, const EntryParts& parts,
   }
 }
 
+std::string TermOfWord(const std::string& word) {
+  size_t begin = 0, end = word.size();
+  while (begin < end && (word[begin] == '=' || word[begin] == '_')) ++begin;
+  while (end > begin && (word[end - 1] == '=' || word[end - 1] == '/' || word[end - 1] == '_'))
+    --end;
+  return word.substr(begin, end - begin);
+}
+
 Ranker::Ranker(std::string typed, std::string folded, Fold fold)
-    : typed_(std::move(typed)), folded_(std::move(folded)), fold_(std::move(fold)) {}
+    : typed_(std::move(typed)), folded_(std::move(folded)), fold_(std::move(fold)) {
+  std::string term = TermOfWord(typed_);
+  if (term.size() != typed_.size()) {
+    typed_ = term;
+    folded_ = fold_(typed_.data(), typed_.size());
+  }
+}
 
 void Ranker::Compare(const char* text, size_t length, bool english, bool form,
                      Group& best) const {
@@ -122,6 +136,12 @@ RankKey Ranker::RankOf(const char* line, size_t length) const {
   Compare(line + p.German.Begin, p.German.Size(), false, false, best);
   ForEachForm(line, p, [&](const char* form, size_t n) { Compare(form, n, false, true, best); });
   key.Rank = best;
+  // Senses count where the word is the term; for a word inside a phrase the
+  // shorter phrase is the better answer.
+  if (best > Group::Term) {
+    key.Length = uint32_t(p.English.Size() + p.German.Size());
+    return key;
+  }
   key.Sense = uint8_t((p.Forms.Empty() ? 2 : 0) +
                       (HasSpecialLabel(line, p.GermanLabels) ||
                                HasSpecialLabel(line, p.EnglishLabels)

@@ -43,10 +43,16 @@ EntryParts ParseEntry(const char* line, size_t length);
 void ForEachForm(const char* line, const EntryParts& parts,
                  const std::function<void(const char*, size_t)>& each);
 
+// The term a search word stands for: the word without the marks of the
+// search idioms, which say where a term ends or begins ("=Haus/" Haus,
+// "house=" house, "_at_" at).
+std::string TermOfWord(const std::string& word);
+
 // The ranking groups of a hit, best first: the word is one of the entry's
 // forms or one of its terms, as typed before only after folding (case,
 // umlauts, "_"); then the word stands as a whole word in a term, then a
-// term begins with it, then it stands anywhere else.
+// term begins with it, then it stands anywhere else. Senses count in the
+// groups up to Term; below, the shorter terms come first.
 enum class Group : uint8_t {
   FormAsTyped,
   TermAsTyped,

@@ -105,9 +105,12 @@ int BoundedDistance(const char* a, size_t an, const char* b, size_t bn) {
   return prev[k] > kOver ? kOver : prev[k];
 }
 
-Suggester::Suggester(const std::string& word) {
+Suggester::Suggester(const std::string& word) : typed_(word) {
   FoldInto(word_, word.data(), word.size());
   phrase_ = word_.find(' ') != std::string::npos;
+  // Two edits turn any short word into many others: one for a word of
+  // three or four letters, none below.
+  limit_ = word_.size() <= 2 ? 0 : word_.size() <= 4 ? 2 : 2 * kMaxDistance;
   bool in[256] = {};
   for (char c : word_) in[uint8_t(c)] = true;
   for (int b = 0; b < 256; ++b) {
@@ -120,6 +123,7 @@ void Suggester::Consider(const char* term, size_t length) {
   if (length == 0) return;
   // Folding at most doubles a byte: a term far too long or short is no
   // candidate whatever it holds.
+  if (limit_ == 0) return;
   if (length > word_.size() + kMaxDistance || 2 * length + kMaxDistance < word_.size()) return;
   // Every letter the word lacks costs an edit: most terms go here.
   int foreign = 0;
@@ -130,7 +134,8 @@ void Suggester::Consider(const char* term, size_t length) {
   if (!phrase_ && (memchr(term, '_', length) || memchr(term, ' ', length))) return;
   FoldInto(folded_, term, length);
   int d = BoundedDistance(word_.data(), word_.size(), folded_.data(), folded_.size());
-  if (d > 2 * kMaxDistance || d == 0) return;
+  if (d > limit_ || (d == 0 && length == typed_.size() && memcmp(term, typed_.data(), length) == 0))
+    return;
   Candidate& c = candidates_[folded_];
   c.Distance = d;
   ++c.Count;

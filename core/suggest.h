@@ -1,7 +1,8 @@
 // Suggestions on a miss: the dictionary's terms nearest to a word that
 // nothing matched, in either language. Terms and word are compared
 // folded (small letters, umlauts and sharp s spelt out, "_" as blank), by
-// edit distance (insertions, deletions, substitutions), at most 2.
+// edit distance (insertions, deletions, substitutions), at most 2 (1 for
+// a word of three or four letters, none for a shorter one).
 //
 // The caller hands every line of the dictionary to Offer (one pass); the
 // work per line is finding its two terms and, for a term about as long as
@@ -50,8 +51,10 @@ class Suggester {
     std::string Spelling;       // the most frequent raw spelling
     uint32_t SpellingCount = 0;
   };
+  std::string typed_;
   std::string word_;  // folded
   bool phrase_ = false;  // the word has a blank: terms of several words count
+  int limit_ = 0;        // the largest distance that counts, in half edits
   std::unordered_map<std::string, Candidate> candidates_;  // by folded term
   std::unordered_map<std::string, uint32_t> spellings_;    // raw term: count
   std::string folded_;  // scratch

@@ -69,9 +69,20 @@ size_t TermLength(const char* term, size_t n) {
 
 Matcher::Matcher(const std::string& word, const MatchOptions& options) : options_(options) {
   if (!options.Exact) {
-    case_sensitive_ = false;
-    for (char c : word)
-      if (IsCapital(uint8_t(c))) case_sensitive_ = true;
+    // Case counts only for capitals inside a word ("McDonald"): one that
+    // starts a word, as at the start of a sentence, and a word in capitals
+    // also match the small letters.
+    bool small = false, inner = false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      uint8_t b = uint8_t(word[i]);
+      if (IsCapital(b)) {
+        bool starts = i == 0 || word[i - 1] == ' ' || word[i - 1] == '_' || word[i - 1] == '-';
+        if (!starts) inner = true;
+      } else if ((b >= 'a' && b <= 'z') || b >= 0x80) {
+        small = true;
+      }
+    }
+    case_sensitive_ = inner && small;
     blank_is_underscore_ = word.find(' ') != std::string::npos;
   }
   BuildTable();

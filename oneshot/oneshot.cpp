@@ -20,8 +20,17 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+
+#include <queue>
+#include <thread>
+
 #include "core/config.h"
+#include "core/entry.h"
+#include "core/listkind.h"
+#include "core/suggest.h"
 #include "oneshot/match.h"
+#include "oneshot/present.h"
 #include "platform/posix/paths.h"
 
 #ifndef ZEM_VERSION
@@ -37,19 +46,29 @@ const char kHelp[] =
     "Aufruf: zem [OPTIONEN] WORT...\n"
     "        zem                        (ohne WORT: der Suchbildschirm)\n"
     "Sucht WORT im englisch-deutschen Wörterbuch und gibt die passenden Einträge\n"
-    "aus, einen je Zeile: zuerst die, deren englischer oder deutscher Begriff das\n"
-    "Wort selbst ist, dann die mit einem Begriff, der mit dem Wort beginnt, dann\n"
-    "die übrigen. Mehrere Wörter werden mit Leerzeichen zu einem Suchwort.\n"
+    "aus, einen je Zeile: zuerst die, deren englischer oder deutscher Begriff oder\n"
+    "eine ihrer Formen (went, Häuser) das Wort ist, dann die, in deren Begriff es\n"
+    "als ganzes Wort steht, dann die mit einem Begriff, der mit dem Wort beginnt,\n"
+    "dann die übrigen. Mehrere Wörter werden mit Leerzeichen zu einem Suchwort.\n"
+    "Findet sich das Wort als kein Begriff, nennt zem auf der Fehlerausgabe die\n"
+    "nächstliegenden Begriffe (\"Meinten Sie: Straße, Strafe?\").\n"
     "\n"
-    "Ohne --exact gilt: ein klein geschriebenes Wort findet jede Schreibung\n"
-    "(Haus, haus, HAUS), eines mit Großbuchstaben nur genau diese; ae, oe, ue, ss\n"
-    "finden auch ä, ö, ü, ß und umgekehrt; ein Leerzeichen findet auch \"_\".\n"
+    "Ohne --exact gilt: ein Wort findet auch die Schreibung mit kleinen Buchstaben\n"
+    "(Haus und HAUS auch haus, nach der getippten); nur ein Großbuchstabe im Wort\n"
+    "(McDonald) zählt genau; ae, oe, ue, ss finden auch ä, ö, ü, ß und umgekehrt;\n"
+    "ein Leerzeichen findet auch \"_\".\n"
+    "\n"
+    "Auf einem Terminal steht ein Eintrag je Zeile lesbar da (house — Haus {n}),\n"
+    "länger als der Bildschirm über $PAGER (sonst less -FRX); in eine Pipe gehen\n"
+    "die Zeilen des Wörterbuchs, wie sie sind.\n"
     "\n"
     "Optionen:\n"
     "  -e, --eng               nur Einträge, die mit dem Wort beginnen\n"
     "      --exact             Byte für Byte vergleichen wie der Suchbildschirm\n"
     "  -d, --dictionary=DATEI  DATEI durchsuchen statt des Wörterbuchs aus ZEM.CFG\n"
-    "  -n N                    höchstens N Treffer ausgeben\n"
+    "  -n N                    höchstens N Treffer ausgeben\n"    "      --raw               die Zeilen des Wörterbuchs auch auf dem Terminal\n"
+    "      --json              je Treffer ein JSON-Objekt: beide Seiten, Merkmale,\n"
+    "                          Formen, Rangstufe, Zeilennummer\n"
     "      --color[=WANN]      Fundstelle hervorheben: auto (Standard: wenn die\n"
     "                          Ausgabe ein Terminal ist), always, never\n"
     "  -h, --help              diese Hilfe\n"
@@ -79,31 +98,6 @@ std::string OpenErrorText(int e) {
   return strerror(e);
 }
 
-// Standard output through one buffer; remembers a failed write.
-class Output {
- public:
-  ~Output() { Flush(); }
-  std::string& Buffer() { return buf_; }
-  void MaybeFlush() {
-    if (buf_.size() >= 1 << 16) Flush();
-  }
-  void Flush() {
-    size_t done = 0;
-    while (done < buf_.size() && !failed_) {
-      ssize_t n = write(1, buf_.data() + done, buf_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) failed_ = true;
-      else done += size_t(n);
-    }
-    buf_.clear();
-  }
-  bool Failed() const { return failed_; }
-
- private:
-  std::string buf_;
-  bool failed_ = false;
-};
-
 // Reads a dictionary block by block and hands out the lines that match
 // (lines end at CR, LF or CR LF; a Ctrl-Z at the very end is the DOS
 // end-of-text mark). Each block's complete lines are folded at once and the
@@ -118,7 +112,8 @@ class Scanner {
   Scanner(int fd, Matcher& matcher, const MatchOptions& options)
       : fd_(fd), matcher_(matcher), options_(options), block_(1 << 18) {}
 
-  // Calls hit(line, length) for every matching line, in file order; false
+  // Calls hit(line, length, number) for every matching line, in file
+  // order (number: the line's number from 1 with CountLines, else 0); false
   // on a read error (errno set).
   template <typename Hit>
   bool Run(Hit&& hit) {
@@ -171,13 +166,44 @@ class Scanner {
     }
   }
   void Stop() { stop_ = true; }
+  void CountLines() { count_lines_ = true; }
 
  private:
   static bool IsEnd(char c) { return c == '\r' || c == '\n'; }
 
+  // The line ends in [counted_, to) of the text Lines() is at: LF, CR LF
+  // and a lone CR each end one line.
+  void CountTo(const char* to) {
+    for (const char* p = counted_; p < to; ++p) {
+      if (*p == '\n') {
+        if (!after_cr_) ++lines_;
+        after_cr_ = false;
+      } else {
+        after_cr_ = *p == '\r';
+        lines_ += after_cr_;
+      }
+    }
+    if (to > counted_) counted_ = to;
+  }
+  template <typename Hit>
+  void Deliver(Hit& hit, const char* line, size_t length) {
+    uint64_t number = 0;
+    if (count_lines_) {
+      CountTo(line);
+      number = lines_ + 1;
+    }
+    hit(line, length, number);
+  }
+
   // The lines of [text, text + n), which ends at a line end or the file's end.
   template <typename Hit>
   void Lines(const char* text, size_t n, Hit& hit) {
+    counted_ = text;
+    LinesOf(text, n, hit);
+    if (count_lines_) CountTo(text + n);
+  }
+  template <typename Hit>
+  void LinesOf(const char* text, size_t n, Hit& hit) {
     if (!planned_) Plan(text, n);
     if (anchors_ != 0) {
       // Blocks differ (the list is sorted: the H block is full of H): once
@@ -223,7 +249,7 @@ class Scanner {
       size_t first = raw, last = raw;
       while (first > 0 && !IsEnd(text[first - 1])) --first;
       while (last < n && !IsEnd(text[last])) ++last;
-      hit(text + first, last - first);
+      Deliver(hit, text + first, last - first);
     }
   }
 
@@ -359,7 +385,7 @@ class Scanner {
       size_t first = q, last = q;
       while (first > p && !IsEnd(text[first - 1])) --first;
       while (last < n && !IsEnd(text[last])) ++last;
-      if (matcher_.Matches(text + first, last - first)) hit(text + first, last - first);
+      if (matcher_.Matches(text + first, last - first)) Deliver(hit, text + first, last - first);
       p = last;
     }
     return n;
@@ -378,64 +404,166 @@ class Scanner {
   size_t folded_size_ = 0;
   std::vector<uint32_t> expansions_;
   bool stop_ = false;
+  bool count_lines_ = false;
+  const char* counted_ = nullptr;  // line ends before it are in lines_
+  uint64_t lines_ = 0;
+  bool after_cr_ = false;
 };
 
-// The hits kept for the ranking: group 0 goes out at once unless a limit is
-// set; with a limit at most that many lines are kept; without one, the
-// later groups are kept up to a budget, beyond which a group is found again
-// in a further pass over the file.
+// The hits kept for the ranking, in the order of entry::RankKey and then
+// of the file: with a limit the best that many; without one, every group
+// up to a budget, beyond which a group is found again in a further pass
+// over the file (in file order then).
+struct Kept {
+  entry::RankKey Key;
+  uint64_t Seq = 0;
+  uint64_t Number = 0;
+  std::string Line;
+  bool operator<(const Kept& o) const {
+    if (Key < o.Key) return true;
+    if (o.Key < Key) return false;
+    return Seq < o.Seq;
+  }
+};
+
 class Ranking {
  public:
   static constexpr size_t kBudget = 8u << 20;  // bytes per group
 
   Ranking(size_t limit, bool seekable) : limit_(limit), seekable_(seekable) {}
 
-  // Returns false when the scan can stop (the limit is full of best hits).
-  template <typename Print>
-  bool Add(Rank rank, const char* line, size_t length, Print& print) {
+  void Add(const entry::RankKey& key, const char* line, size_t length, uint64_t number) {
     ++found_;
-    if (limit_ == 0) {
-      if (rank == kTermIsWordAsTyped) {
-        print(line, length);
-        return true;
-      }
-      if (overflow_[rank]) return true;
-      kept_bytes_[rank] += length;
-      if (seekable_ && kept_bytes_[rank] > kBudget) {
-        overflow_[rank] = true;
-        std::vector<std::string>().swap(groups_[rank]);
-        return true;
-      }
-      groups_[rank].emplace_back(line, length);
-      return true;
+    if (key.Rank < best_) best_ = key.Rank;
+    int g = int(key.Rank);
+    if (limit_ == 0 && overflow_[g]) return;
+    Kept kept{key, seq_++, number, std::string(line, length)};
+    if (limit_ != 0) {
+      if (best_kept_.size() == limit_ && !(kept < best_kept_.top())) return;
+      best_kept_.push(std::move(kept));
+      if (best_kept_.size() > limit_) best_kept_.pop();
+      return;
     }
-    if (total_ < limit_) {
-      groups_[rank].emplace_back(line, length);
-      ++total_;
-    } else {
-      int worst = kRanks - 1;
-      while (worst > rank && groups_[worst].empty()) --worst;
-      if (worst > rank) {
-        groups_[worst].pop_back();
-        groups_[rank].emplace_back(line, length);
-      }
+    kept_bytes_[g] += length;
+    if (seekable_ && kept_bytes_[g] > kBudget) {
+      overflow_[g] = true;
+      std::vector<Kept>().swap(groups_[g]);
+      return;
     }
-    return groups_[kTermIsWordAsTyped].size() < limit_;
+    groups_[g].push_back(std::move(kept));
   }
 
   uint64_t Found() const { return found_; }
-  bool Overflowed(int rank) const { return overflow_[rank]; }
-  std::vector<std::string>& Group(int rank) { return groups_[rank]; }
+  entry::Group Best() const { return best_; }
+  bool Overflowed(int group) const { return overflow_[group]; }
+  // The kept hits of a group in order (with a limit: all of them, as group 0).
+  std::vector<Kept> Group(int group) {
+    std::vector<Kept> out;
+    if (limit_ != 0) {
+      if (group != 0) return out;
+      while (!best_kept_.empty()) {
+        out.push_back(best_kept_.top());
+        best_kept_.pop();
+      }
+    } else {
+      out.swap(groups_[group]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
  private:
   size_t limit_;
   bool seekable_;
-  uint64_t found_ = 0;
-  size_t total_ = 0;
-  std::vector<std::string> groups_[kRanks];
-  size_t kept_bytes_[kRanks] = {};
-  bool overflow_[kRanks] = {};
+  uint64_t found_ = 0, seq_ = 0;
+  entry::Group best_ = entry::Group::Elsewhere;
+  std::priority_queue<Kept> best_kept_;  // the worst on top
+  std::vector<Kept> groups_[entry::kGroups];
+  size_t kept_bytes_[entry::kGroups] = {};
+  bool overflow_[entry::kGroups] = {};
 };
+
+// A UTF-8 list read through a converter: a thread reads the list and
+// writes its entries into a socket that the search reads like a file.
+class ConvertedInput {
+ public:
+  ~ConvertedInput() { Stop(); }
+  // The descriptor to read the entries from, or -1.
+  int Start(int fd, listkind::ListKind kind) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+    read_ = pair[0];
+    write_ = pair[1];
+    thread_ = std::thread([this, fd, kind]() { Run(fd, kind); });
+    return read_;
+  }
+  void Stop() {
+    if (read_ >= 0) close(read_);  // a writer still at work gets EPIPE
+    read_ = -1;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run(int fd, listkind::ListKind kind) {
+    std::vector<char> block(1 << 18);
+    std::string out;
+    size_t kept = 0;
+    bool ok = true;
+    for (;;) {
+      if (kept == block.size()) block.resize(block.size() * 2);
+      ssize_t n = read(fd, block.data() + kept, block.size() - kept);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      size_t filled = kept + size_t(n), complete = filled;
+      if (n > 0)
+        while (complete > 0 && block[complete - 1] != '\n' && block[complete - 1] != '\r')
+          --complete;
+      out.clear();
+      listkind::Convert(kind, block.data(), complete, out);
+      for (size_t done = 0; ok && done < out.size();) {
+        ssize_t w = send(write_, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) ok = false;
+        else done += size_t(w);
+      }
+      if (n == 0 || !ok) break;
+      kept = filled - complete;
+      memmove(block.data(), block.data() + complete, kept);
+    }
+    close(write_);
+  }
+  int read_ = -1, write_ = -1;
+  std::thread thread_;
+};
+
+// Every line of the list (read from fd's start) to the suggester.
+bool OfferLines(int fd, listkind::ListKind kind, suggest::Suggester& suggester) {
+  if (lseek(fd, 0, SEEK_SET) < 0) return false;
+  ConvertedInput converted;
+  int in = kind == listkind::ListKind::Cp437 ? fd : converted.Start(fd, kind);
+  if (in < 0) return false;
+  std::vector<char> block(1 << 18);
+  size_t kept = 0;
+  for (;;) {
+    if (kept == block.size()) kept = 0;  // no entry is this long: dropped
+    ssize_t n = read(in, block.data() + kept, block.size() - kept);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    size_t filled = kept + size_t(n), start = 0;
+    const char* p = block.data();
+    for (size_t i = 0; i < filled; ++i) {
+      if (p[i] != '\n' && p[i] != '\r') continue;
+      if (i > start) suggester.Offer(p + start, i - start);
+      start = i + 1;
+    }
+    if (n == 0) {
+      if (filled > start) suggester.Offer(p + start, filled - start);
+      return true;
+    }
+    kept = filled - start;
+    memmove(block.data(), p + start, kept);
+  }
+}
 
 // The dictionary path the configuration names (its first line, at most 40
 // characters, as the screen reads it), as a host path; "" with message set
@@ -466,13 +594,16 @@ int OneShotMain(int argc, char** argv) {
   std::string dictionary;
   size_t limit = 0;
   enum { kAuto, kAlways, kNever } color = kAuto;
-  enum { kExact = 256, kColor };
+  enum { kExact = 256, kColor, kRaw, kJson };
+  bool raw = false, json = false;
   static const struct option kLong[] = {
       {"eng", no_argument, nullptr, 'e'},
       {"exact", no_argument, nullptr, kExact},
       {"dictionary", required_argument, nullptr, 'd'},
       {"color", optional_argument, nullptr, kColor},
       {"colour", optional_argument, nullptr, kColor},
+      {"raw", no_argument, nullptr, kRaw},
+      {"json", no_argument, nullptr, kJson},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -483,6 +614,8 @@ int OneShotMain(int argc, char** argv) {
     switch (opt) {
       case 'e': match.FromLineStart = true; break;
       case kExact: match.Exact = true; break;
+      case kRaw: raw = true; break;
+      case kJson: json = true; break;
       case 'd': dictionary = optarg; break;
       case 'n': {
         char* end = nullptr;
@@ -533,51 +666,92 @@ int OneShotMain(int argc, char** argv) {
   if (fd < 0) return Fail("Wörterbuch " + path + ": " + OpenErrorText(errno));
   bool seekable = lseek(fd, 0, SEEK_CUR) >= 0;
 
-  bool highlight = color == kAlways || (color == kAuto && isatty(1) && !getenv("NO_COLOR"));
-  Matcher matcher(Utf8ToCp437Word(typed), match);
-  Output out;
-  auto print = [&](const char* line, size_t length) {
+  // A UTF-8 list (trans-de-en itself, or English=German in UTF-8) is read
+  // through the converter; the kind shows in the list's first bytes.
+  listkind::ListKind kind = listkind::ListKind::Cp437;
+  if (seekable) {
+    std::vector<char> head(1 << 16);
+    ssize_t n = pread(fd, head.data(), head.size(), 0);
+    if (n > 0) kind = listkind::Detect(head.data(), size_t(n));
+  }
+  ConvertedInput converted;
+  int in = fd;
+  if (kind != listkind::ListKind::Cp437) {
+    in = converted.Start(fd, kind);
+    if (in < 0) return Fail("Wörterbuch " + path + ": " + strerror(errno));
+  }
+
+  bool terminal = isatty(1);
+  Format format = json ? Format::Json : raw || !terminal ? Format::Raw : Format::Readable;
+  bool highlight = format != Format::Json &&
+                   (color == kAlways || (color == kAuto && terminal && !getenv("NO_COLOR")));
+  std::string word = Utf8ToCp437Word(typed);
+  Matcher matcher(word, match);
+  entry::Ranker ranker(word, matcher.FoldedWord(), [&matcher](const char* text, size_t n) {
+    return matcher.Fold(text, n);
+  });
+  Presenter out(1, terminal, terminal ? TerminalRows(1) : 0);
+  auto print = [&](const char* line, size_t length, uint64_t number, entry::Group group) {
+    Hit hit;
+    hit.Line = line;
+    hit.Length = length;
+    hit.Number = number;
+    hit.Rank = group;
+    if (highlight) hit.Spans = matcher.Spans(line, length);
     std::string& b = out.Buffer();
-    if (!highlight) {
-      AppendCp437AsUtf8(b, line, length);
-    } else {
-      size_t at = 0;
-      for (const auto& span : matcher.Spans(line, length)) {
-        AppendCp437AsUtf8(b, line + at, span.first - at);
-        b += "\033[01;31m\033[K";
-        AppendCp437AsUtf8(b, line + span.first, span.second - span.first);
-        b += "\033[m\033[K";
-        at = span.second;
-      }
-      AppendCp437AsUtf8(b, line + at, length - at);
+    switch (format) {
+      case Format::Raw: AppendRaw(b, hit, highlight); break;
+      case Format::Readable: AppendReadable(b, hit, highlight); break;
+      case Format::Json: AppendJson(b, hit); break;
     }
-    b += '\n';
-    out.MaybeFlush();
+    out.Wrote();
   };
   auto readError = [&]() { return Fail("Lesefehler in " + path + ": " + strerror(errno)); };
 
-  Ranking ranking(limit, seekable);
-  Scanner scanner(fd, matcher, match);
-  bool ok = scanner.Run([&](const char* line, size_t length) {
-    if (!ranking.Add(matcher.RankOf(line, length), line, length, print)) scanner.Stop();
-  });
-  if (!ok) return readError();
-  for (int rank = 0; rank < kRanks; ++rank) {
-    if (ranking.Overflowed(rank)) {
+  Ranking ranking(limit, seekable && kind == listkind::ListKind::Cp437);
+  {
+    Scanner scanner(in, matcher, match);
+    if (json) scanner.CountLines();
+    bool ok = scanner.Run([&](const char* line, size_t length, uint64_t number) {
+      ranking.Add(ranker.RankOf(line, length), line, length, number);
+    });
+    if (!ok) return readError();
+  }
+  converted.Stop();
+  for (int group = 0; group < entry::kGroups && !out.Closed(); ++group) {
+    if (ranking.Overflowed(group)) {
       // Too many to keep: this group is found again in its own pass.
       if (lseek(fd, 0, SEEK_SET) < 0) return readError();
       Scanner again(fd, matcher, match);
-      ok = again.Run([&](const char* line, size_t length) {
-        if (matcher.RankOf(line, length) == rank) print(line, length);
+      if (json) again.CountLines();
+      bool ok = again.Run([&](const char* line, size_t length, uint64_t number) {
+        entry::RankKey key = ranker.RankOf(line, length);
+        if (int(key.Rank) == group) print(line, length, number, key.Rank);
+        if (out.Closed()) again.Stop();
       });
       if (!ok) return readError();
       continue;
     }
-    for (const std::string& line : ranking.Group(rank)) print(line.data(), line.size());
+    for (const Kept& k : ranking.Group(group)) print(k.Line.data(), k.Line.size(), k.Number, k.Key.Rank);
+  }
+  if (!out.Finish()) return Fail(std::string("Schreibfehler: ") + strerror(errno));
+  // Nothing found, or, for a plain word, no entry has it as a term or a
+  // form: the nearest terms may be what was meant.
+  bool plain = !match.Exact && !match.FromLineStart && typed.find_first_of("=/_") == std::string::npos;
+  if (seekable && (ranking.Found() == 0 || (plain && ranking.Best() > entry::Group::Term))) {
+    suggest::Suggester suggester(entry::TermOfWord(word));
+    if (!OfferLines(fd, kind, suggester)) return readError();
+    std::vector<std::string> best = suggester.Best();
+    if (!best.empty()) {
+      std::string text = "Meinten Sie: ";
+      for (size_t i = 0; i < best.size(); ++i) {
+        if (i) text += ", ";
+        AppendCp437AsUtf8(text, best[i].data(), best[i].size());
+      }
+      fprintf(stderr, "%s?\n", text.c_str());
+    }
   }
   if (fd > 0) close(fd);
-  out.Flush();
-  if (out.Failed()) return Fail(std::string("Schreibfehler: ") + strerror(errno));
   return ranking.Found() > 0 ? 0 : 1;
 }
 

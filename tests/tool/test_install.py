@@ -16,7 +16,8 @@ import unittest
 
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 INSTALLED = ["bin/zem", "share/zem/ZEM.CFG", "share/zem/ZEM.DIC", "share/zem/syshelp.Hlp",
-             "share/zem/HANDBUCH.TXT", "share/man/man1/zem.1", "share/doc/zem/copyright"]
+             "share/zem/HANDBUCH.TXT", "share/man/man1/zem.1", "share/doc/zem/copyright",
+             "bin/dictconv", "share/man/man1/dictconv.1"]
 # The terminal pop-up program, where the build made it.
 if os.path.isfile(os.path.join(BUILD, "host", "zemtsr")):
     INSTALLED += ["bin/zemtsr", "share/man/man1/zemtsr.1"]

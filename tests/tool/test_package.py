@@ -18,7 +18,8 @@ BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 VERSION = sys.argv[2] if len(sys.argv) > 2 else "1.0.0"
 FILES = ["./usr/bin/zem", "./usr/share/zem/ZEM.CFG", "./usr/share/zem/ZEM.DIC",
          "./usr/share/zem/syshelp.Hlp", "./usr/share/zem/HANDBUCH.TXT",
-         "./usr/share/man/man1/zem.1", "./usr/share/doc/zem/copyright"]
+         "./usr/share/man/man1/zem.1", "./usr/share/doc/zem/copyright",
+         "./usr/bin/dictconv", "./usr/share/man/man1/dictconv.1"]
 
 if os.path.isfile(os.path.join(BUILD, "host", "zemtsr")):
     FILES += ["./usr/bin/zemtsr", "./usr/share/man/man1/zemtsr.1"]
