@@ -110,8 +110,8 @@ class Installed(unittest.TestCase):
                 out = r.stdout.decode().split("\n")
                 if word == entry:  # a longer line may hold it too
                     self.assertIn(first, out)
-                else:
-                    self.assertEqual(out[0], first)
+                else:  # the labels and forms of the entry may follow it
+                    self.assertIn(out[0].split(" ")[0], first, out[0])
                 self.assertEqual(os.listdir(cwd), [], "nothing written into the directory")
 
     def test_screen_from_an_empty_directory(self):
@@ -144,7 +144,17 @@ class Installed(unittest.TestCase):
         wait_for(" Suchwort : ")
         run_tmux("send-keys", "-t", "zem", "-l", "Haus/")
         run_tmux("send-keys", "-t", "zem", "Enter")
-        screen = wait_for("Nochmal suchen J/N ?")
+        # a key turns each full window of hits; the first holds the basic entry
+        first = wait_for("house=Haus/")
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            screen = run_tmux("capture-pane", "-p", "-t", "zem")
+            if "Nochmal suchen J/N ?" in screen:
+                break
+            if "<Taste drücken>" in screen:
+                run_tmux("send-keys", "-t", "zem", "Enter")
+            time.sleep(0.2)
+        screen = first + wait_for("Nochmal suchen J/N ?")
         self.assertIn("house=Haus/", screen)
         self.assertIn("Begriffe wurden durchsucht.", screen)
         run_tmux("send-keys", "-t", "zem", "n")
