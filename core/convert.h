@@ -15,7 +15,8 @@
 //    German synonym's first, then " | " and the English synonym's
 //    ("<...>" search variants are dropped);
 //  - the groups right after the first that list forms (plural,
-//    participles, tenses: one word a synonym) and English irregular forms
+//    participles, tenses: no longer than the head word), those of one word,
+//    and English irregular forms
 //    in braces ("to go {went; gone}") are recorded in the first group's
 //    entries as " <went, gone, ...>";
 //  - blanks are normalised, the words of an English term are joined by "_";
@@ -353,20 +354,39 @@ inline bool IsGenderLabel(const std::string& label) {
   return true;
 }
 
+// The number of words of a synonym after the pronoun and auxiliary lists
+// and, in English, the "to" of an infinitive.
+inline size_t FormWords(const Synonym& s, bool english) {
+  std::vector<std::string> words = SplitAt(s.Text, ' ');
+  size_t k = 0;
+  while (k + 1 < words.size() && words[k].find('/') != std::string::npos) ++k;
+  if (english && k + 1 < words.size() && words[k] == "to") ++k;
+  return words.size() - k;
+}
+
 // Whether a group after the first lists forms of the first (plural,
-// participles, tenses): every synonym on both sides one word (after
-// pronouns), no German synonym with a gender of its own (that is another
-// noun: "Haus {n} | Häuser {pl} | Reihenhaus {n}").
-inline bool IsFormGroup(const std::vector<Synonym>& german, const std::vector<Synonym>& english) {
-  if (german.empty() || english.empty()) return false;
-  for (const Synonym& s : german) {
-    if (FormWord(s).empty()) return false;
-    for (const std::string& l : s.Labels)
-      if (IsGenderLabel(l)) return false;
-  }
-  for (const Synonym& s : english)
-    if (FormWord(s).empty()) return false;
-  return true;
+// participles, tenses): no synonym longer than the first group's head
+// word (after pronouns; one word at least) nor a sentence, no German
+// synonym with a gender of its own (that is another noun: "Haus {n} |
+// Häuser {pl} | Reihenhaus {n}").
+inline bool IsFormGroup(const std::vector<Synonym>& german, const std::vector<Synonym>& english,
+                        const std::vector<Synonym>& germanHeads,
+                        const std::vector<Synonym>& englishHeads) {
+  if (german.empty() || english.empty() || germanHeads.empty() || englishHeads.empty())
+    return false;
+  auto fits = [](const std::vector<Synonym>& group, const Synonym& head, bool english) {
+    size_t most = FormWords(head, english);
+    if (most < 1) most = 1;
+    for (const Synonym& s : group) {
+      char last = s.Text.empty() ? 0 : s.Text.back();
+      if (FormWords(s, english) > most || last == '.' || last == '!' || last == '?') return false;
+      if (!english)
+        for (const std::string& l : s.Labels)
+          if (IsGenderLabel(l)) return false;
+    }
+    return true;
+  };
+  return fits(german, germanHeads[0], false) && fits(english, englishHeads[0], true);
 }
 
 // One entry "English=German" from two normalised terms: the English words
@@ -429,7 +449,9 @@ inline std::vector<std::string> ConvertLine(std::string line, const ConvertOptio
   }
   // The groups right after the first that list its forms.
   size_t formGroups = 1;
-  while (formGroups < groups && IsFormGroup(german[formGroups], english[formGroups])) ++formGroups;
+  while (formGroups < groups &&
+         IsFormGroup(german[formGroups], english[formGroups], german[0], english[0]))
+    ++formGroups;
 
   for (size_t g = 0; g < groups; ++g) {
     const std::vector<Synonym>& heads = german[g];

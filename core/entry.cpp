@@ -32,6 +32,47 @@ bool HasSpecialLabel(const char* line, Span labels) {
   return false;
 }
 
+// The term without the words that stand for an object ("sb.", "sth.",
+// "jdn./etw."): "to_look_after_sb./sth." is the term "look after" too.
+// Empty when the term has none.
+std::string WithoutPlaceholders(const char* text, size_t length) {
+  static const char* const kPlaceholders[] = {
+      "sb.", "sth.", "sb.'s", "sth.'s", "one's", "oneself", "so.", "jdn.", "jdm.", "jds.", "etw.",
+      "jd.", "etw.?"};
+  auto placeholder = [](const std::string& word) {
+    size_t start = 0;
+    for (;;) {
+      size_t slash = word.find('/', start);
+      std::string part = word.substr(start, slash == std::string::npos ? std::string::npos
+                                                                       : slash - start);
+      bool known = false;
+      for (const char* p : kPlaceholders) known = known || part == p;
+      if (!known) return false;
+      if (slash == std::string::npos) return true;
+      start = slash + 1;
+    }
+  };
+  char sep = memchr(text, '_', length) ? '_' : ' ';
+  std::string out, word;
+  bool dropped = false;
+  for (size_t i = 0; i <= length; ++i) {
+    char c = i < length ? text[i] : ' ';
+    if (c != ' ' && c != '_') {
+      word += c;
+      continue;
+    }
+    if (word.empty()) continue;
+    if (placeholder(word)) {
+      dropped = true;
+    } else {
+      if (!out.empty()) out += sep;
+      out += word;
+    }
+    word.clear();
+  }
+  return dropped ? out : std::string();
+}
+
 }  // namespace
 
 EntryParts ParseEntry(const char* line, size_t length) {
@@ -115,6 +156,8 @@ void Ranker::Compare(const char* text, size_t length, bool english, bool form,
   std::string f = fold_(text, length);
   if (f == folded_) better(form ? Group::Form : Group::Term);
   if (form) return;
+  std::string plain = WithoutPlaceholders(text, length);
+  if (!plain.empty()) Compare(plain.data(), plain.size(), english, false, best);
   // An English verb stands as "to_go": "go" is its term too.
   if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0)) {
     Compare(text + 3, length - 3, false, false, best);

@@ -168,6 +168,26 @@ void Suggester::Offer(const char* line, size_t length) {
   Consider(g, n);
 }
 
+void Suggester::Merge(const Suggester& other) {
+  for (const auto& kv : other.spellings_) spellings_[kv.first] += kv.second;
+  for (const auto& kv : other.candidates_) {
+    Candidate& c = candidates_[kv.first];
+    c.Distance = kv.second.Distance;
+    c.Count += kv.second.Count;
+  }
+  // The most frequent spelling of each candidate over both parts.
+  for (auto& kv : candidates_) {
+    Candidate& c = kv.second;
+    c.SpellingCount = 0;
+    for (const auto& sp : spellings_) {
+      if (sp.second <= c.SpellingCount) continue;
+      if (Fold(sp.first.data(), sp.first.size()) != kv.first) continue;
+      c.SpellingCount = sp.second;
+      c.Spelling = sp.first;
+    }
+  }
+}
+
 std::vector<std::string> Suggester::Best() const {
   std::vector<const Candidate*> all;
   int nearest = kMaxDistance + 1;

@@ -37,6 +37,10 @@ class Suggester {
   // One dictionary line (CP437, without line end).
   void Offer(const char* line, size_t length);
 
+  // Takes in what another suggester for the same word saw (a part of the
+  // dictionary read at the same time).
+  void Merge(const Suggester& other);
+
   // The nearest terms, as the dictionary spells them: those at the
   // smallest distance found, the most frequent first, at most
   // kMaxSuggestions. Empty when no term is within kMaxDistance.

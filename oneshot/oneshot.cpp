@@ -536,33 +536,113 @@ class ConvertedInput {
   std::thread thread_;
 };
 
-// Every line of the list (read from fd's start) to the suggester.
-bool OfferLines(int fd, listkind::ListKind kind, suggest::Suggester& suggester) {
-  if (lseek(fd, 0, SEEK_SET) < 0) return false;
-  ConvertedInput converted;
-  int in = kind == listkind::ListKind::Cp437 ? fd : converted.Start(fd, kind);
-  if (in < 0) return false;
+// The lines of [text, text + n) to the suggester (lines end at LF or CR).
+void OfferText(const char* text, size_t n, suggest::Suggester& suggester) {
+  const char* end = text + n;
+  while (text < end) {
+    const char* lf = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
+    const char* stop = lf ? lf : end;
+    // CR LF, or lines ended by CR alone
+    for (const char* line = text; line < stop;) {
+      const char* cr = static_cast<const char*>(memchr(line, '\r', size_t(stop - line)));
+      const char* e = cr ? cr : stop;
+      if (e > line) suggester.Offer(line, size_t(e - line));
+      line = e + 1;
+    }
+    text = stop + 1;
+  }
+}
+
+// The lines that begin in [begin, end) of the file to the suggester; the
+// part of a line before begin belongs to the range before.
+bool OfferRange(int fd, off_t begin, off_t end, suggest::Suggester& suggester) {
   std::vector<char> block(1 << 18);
   size_t kept = 0;
+  off_t at = begin;
+  bool first = begin > 0;
   for (;;) {
     if (kept == block.size()) kept = 0;  // no entry is this long: dropped
-    ssize_t n = read(in, block.data() + kept, block.size() - kept);
+    ssize_t n = pread(fd, block.data() + kept, block.size() - kept, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
+    at += n;
     size_t filled = kept + size_t(n), start = 0;
-    const char* p = block.data();
-    for (size_t i = 0; i < filled; ++i) {
-      if (p[i] != '\n' && p[i] != '\r') continue;
-      if (i > start) suggester.Offer(p + start, i - start);
-      start = i + 1;
+    if (first) {
+      // Skip to the first line that begins in the range.
+      while (start < filled && block[start] != '\n' && block[start] != '\r') ++start;
+      if (start == filled && n > 0) {
+        kept = 0;
+        continue;
+      }
+      first = false;
     }
-    if (n == 0) {
-      if (filled > start) suggester.Offer(p + start, filled - start);
+    // Lines from start up to the last line end in the block; a line that
+    // begins at or beyond end is the next range's.
+    size_t complete = filled;
+    if (n > 0)
+      while (complete > start && block[complete - 1] != '\n' && block[complete - 1] != '\r')
+        --complete;
+    off_t blockStart = at - off_t(filled);
+    size_t limit = end - blockStart < off_t(complete) ? size_t(end - blockStart) : complete;
+    // The lines beginning before limit, each to its end.
+    size_t cut = limit;
+    while (cut < complete && block[cut] != '\n' && block[cut] != '\r') ++cut;
+    if (cut > start) OfferText(block.data() + start, cut - start, suggester);
+    if (n == 0 || cut < complete || blockStart + off_t(complete) >= end) {
+      if (n == 0 && filled > complete && blockStart + off_t(complete) < end)
+        suggester.Offer(block.data() + complete, filled - complete);
       return true;
     }
-    kept = filled - start;
-    memmove(block.data(), p + start, kept);
+    kept = filled - complete;
+    memmove(block.data(), block.data() + complete, kept);
   }
+}
+
+// Every line of the list to the suggester: a CP437 file in parts read at
+// the same time, a UTF-8 list through the converter.
+bool OfferLines(int fd, listkind::ListKind kind, suggest::Suggester& suggester,
+                const std::string& word) {
+  if (kind != listkind::ListKind::Cp437) {
+    if (lseek(fd, 0, SEEK_SET) < 0) return false;
+    ConvertedInput converted;
+    int in = converted.Start(fd, kind);
+    if (in < 0) return false;
+    std::string text;
+    std::vector<char> block(1 << 18);
+    for (;;) {
+      ssize_t n = read(in, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      text.append(block.data(), size_t(n));
+      size_t complete = text.size();
+      if (n > 0)
+        while (complete > 0 && text[complete - 1] != '\n' && text[complete - 1] != '\r') --complete;
+      OfferText(text.data(), complete, suggester);
+      text.erase(0, complete);
+      if (n == 0) return true;
+    }
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  unsigned cores = std::thread::hardware_concurrency();
+  size_t parts = cores < 2 ? 1 : cores < 4 ? cores : 4;
+  if (st.st_size < (1 << 20)) parts = 1;
+  std::vector<suggest::Suggester> each(parts, suggest::Suggester(word));
+  std::vector<std::thread> threads;
+  std::vector<char> ok(parts, 0);
+  off_t step = st.st_size / off_t(parts);
+  for (size_t k = 0; k < parts; ++k) {
+    off_t begin = off_t(k) * step, end = k + 1 == parts ? st.st_size : begin + step;
+    auto run = [&, k, begin, end]() { ok[k] = OfferRange(fd, begin, end, each[k]); };
+    if (k + 1 == parts) run();
+    else threads.emplace_back(run);
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t k = 0; k < parts; ++k) {
+    if (!ok[k]) return false;
+    suggester.Merge(each[k]);
+  }
+  return true;
 }
 
 // The dictionary path the configuration names (its first line, at most 40
@@ -740,13 +820,16 @@ int OneShotMain(int argc, char** argv) {
   bool plain = !match.Exact && !match.FromLineStart && typed.find_first_of("=/_") == std::string::npos;
   if (seekable && (ranking.Found() == 0 || (plain && ranking.Best() > entry::Group::Term))) {
     suggest::Suggester suggester(entry::TermOfWord(word));
-    if (!OfferLines(fd, kind, suggester)) return readError();
+    if (!OfferLines(fd, kind, suggester, entry::TermOfWord(word))) return readError();
     std::vector<std::string> best = suggester.Best();
     if (!best.empty()) {
       std::string text = "Meinten Sie: ";
       for (size_t i = 0; i < best.size(); ++i) {
         if (i) text += ", ";
-        AppendCp437AsUtf8(text, best[i].data(), best[i].size());
+        std::string term = best[i];
+        for (char& c : term)
+          if (c == '_') c = ' ';
+        AppendCp437AsUtf8(text, term.data(), term.size());
       }
       fprintf(stderr, "%s?\n", text.c_str());
     }

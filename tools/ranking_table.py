@@ -50,7 +50,7 @@ WORDS = [
     ("spoke", "English form", ["sprechen", "sprach"], ["speak"]),
     ("women", "English form", ["Frau", "Frauen"], ["woman"]),
     ("give up", "phrasal verb", ["aufgeben"], ["give up"]),
-    ("look after", "phrasal verb", ["aufpassen", "sich kümmern", "betreuen"], ["look after"]),
+    ("look after", "phrasal verb", ["kümmern", "aufpassen", "betreuen", "versorgen"], ["look after"]),
     ("turn off", "phrasal verb", ["ausschalten", "abschalten", "abdrehen", "abbiegen"],
      ["turn off"]),
     ("put up with", "phrasal verb", ["ertragen", "dulden", "sich abfinden", "hinnehmen"],
@@ -74,25 +74,27 @@ def fold(text):
     return text.casefold().replace("ß", "ss")
 
 
+def holds(text, answer):
+    """The answer stands in the text as a whole word (or words)."""
+    return re.search(r"(?<!\w)%s(?!\w)" % re.escape(fold(answer)), fold(text)) is not None
+
+
 def zem_terms(line):
-    """The two terms of a raw zem line: English (blanks for "_", "to " off)
-    and German (without the closing slash and the labels)."""
+    """The two terms of a raw zem line: English (blanks for "_") and German
+    (without the closing slash, the labels and the forms)."""
     if "=" not in line:
         return []
     english, german = line.split("=", 1)
     german = re.split(r" [{\[(<|]", german)[0].rstrip("/ ")
     english = english.replace("_", " ")
-    terms = [english, german]
-    if english.startswith("to "):
-        terms.append(english[3:])
-    return terms
+    return [english, german]
 
 
 def zem_answer(zem, dictionary, word, answers, bases):
     r = subprocess.run([zem, "-d", dictionary, "--raw", "-n", "5", word], capture_output=True)
     lines = r.stdout.decode("utf-8").splitlines()
     for i, line in enumerate(lines):
-        if any(fold(a) in map(fold, zem_terms(line)) for a in answers):
+        if any(holds(" | ".join(zem_terms(line)), a) for a in answers):
             return "yes (%d.)" % (i + 1)
     m = re.match(r"Meinten Sie: (.*)\?$", r.stderr.decode("utf-8").strip())
     if m and any(fold(b) in map(fold, m.group(1).split(", ")) for b in bases):
@@ -106,6 +108,7 @@ class Dictd:
     def __init__(self):
         self.proc = None
         self.dir = tempfile.mkdtemp(prefix="zem-dictd-")
+        os.chmod(self.dir, 0o755)  # dictd reads it after giving up root
         data = "/usr/share/dictd"
         dbs = [("fd-deu-eng", "freedict-deu-eng"), ("fd-eng-deu", "freedict-eng-deu")]
         if not shutil.which("dictd") or not shutil.which("dict") or not all(
@@ -154,7 +157,7 @@ class Dictd:
                  if l.strip() and not re.match(r"\d+ definitions? found", l)
                  and not l.startswith("From ")][:5]
         for i, line in enumerate(lines):
-            if any(re.search(r"(?<!\w)%s(?!\w)" % re.escape(fold(a)), fold(line)) for a in answers):
+            if any(holds(line, a) for a in answers):
                 return "yes (%d.)" % (i + 1)
         return "no"
 

@@ -274,6 +274,25 @@ class OneShot(unittest.TestCase):
         self.check(["-d", "utf8.dic", "groesse"], ["size=Größe/"], True, 0)
         self.check(["-d", "utf8.dic", "Strase"], [], True, 1, err_expected="Meinten Sie: Straße?\n")
 
+    def test_suggestions_from_a_large_list(self):
+        # A list read in parts at the same time: every term counted once,
+        # wherever the parts meet.
+        filler = ["%d=%d/" % (i, i * 7) for i in range(100000)]
+        size = sum(len(l) + 2 for l in filler)
+        lines, at = [], 0
+        cuts = {size // 4, size // 2, 3 * size // 4}
+        for line in filler:
+            if any(at <= c < at + len(line) + 2 for c in cuts):
+                lines.append("stasis=Stase/ {f}")
+            lines.append(line)
+            at += len(line) + 2
+        for k in (10, 40000, 70000, 99990):
+            lines.insert(k, "penalty=Strafe/ {f}")
+        lines.append("street=Straße/ {f}")
+        write_dic(os.path.join(self.cwd, "large.dic"), lines)
+        self.check(["-d", "large.dic", "Strase"], [], True, 1,
+                   err_expected="Meinten Sie: Straße, Strafe, Stase?\n")
+
     def test_rare_and_common_words_alike(self):
         # Among many lines without letters (the word is then rare: only the
         # lines holding its rarest byte are tested), every case finds the
