@@ -24,11 +24,15 @@ bool IsWordByte(uint8_t b) {
   return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
 }
 
-// A subject or register label: "[" and a small letter ("[mus.]", "[ugs.]");
-// regions are capitalised ("[Am.]").
+// A label of a narrower sense: a subject or register ("[" and a small
+// letter: "[mus.]", "[ugs.]"; regions are capitalised: "[Am.]"), or a
+// context in parentheses ("(mit etw.)").
 bool HasSpecialLabel(const char* line, Span labels) {
-  for (size_t i = labels.Begin; i + 1 < labels.End; ++i)
-    if (line[i] == '[' && line[i + 1] >= 'a' && line[i + 1] <= 'z') return true;
+  for (size_t i = labels.Begin; i + 1 < labels.End; ++i) {
+    bool start = i == labels.Begin || line[i - 1] == ' ';
+    if (start && line[i] == '(') return true;
+    if (start && line[i] == '[' && line[i + 1] >= 'a' && line[i + 1] <= 'z') return true;
+  }
   return false;
 }
 
@@ -136,31 +140,26 @@ std::string TermOfWord(const std::string& word) {
   return word.substr(begin, end - begin);
 }
 
-Ranker::Ranker(std::string typed, std::string folded, Fold fold)
-    : typed_(std::move(typed)), folded_(std::move(folded)), fold_(std::move(fold)) {
-  std::string term = TermOfWord(typed_);
-  if (term.size() != typed_.size()) {
-    typed_ = term;
-    folded_ = fold_(typed_.data(), typed_.size());
-  }
+Ranker::Ranker(const std::string& typed, const Fold& fold) : typed_(TermOfWord(typed)) {
+  folded_ = fold(typed_.data(), typed_.size());
 }
 
 void Ranker::Compare(const char* text, size_t length, bool english, bool form,
-                     Group& best) const {
+                     const Fold& fold, Group& best) const {
   if (length == 0 || folded_.empty()) return;
   auto better = [&best](Group g) {
     if (g < best) best = g;
   };
   std::string raw(text, length);
   if (raw == typed_) better(form ? Group::FormAsTyped : Group::TermAsTyped);
-  std::string f = fold_(text, length);
+  std::string f = fold(text, length);
   if (f == folded_) better(form ? Group::Form : Group::Term);
   if (form) return;
   std::string plain = WithoutPlaceholders(text, length);
-  if (!plain.empty()) Compare(plain.data(), plain.size(), english, false, best);
+  if (!plain.empty()) Compare(plain.data(), plain.size(), english, false, fold, best);
   // An English verb stands as "to_go": "go" is its term too.
   if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0)) {
-    Compare(text + 3, length - 3, false, false, best);
+    Compare(text + 3, length - 3, false, false, fold, best);
   }
   for (size_t at = f.find(folded_); at != std::string::npos; at = f.find(folded_, at + 1)) {
     size_t after = at + folded_.size();
@@ -171,13 +170,14 @@ void Ranker::Compare(const char* text, size_t length, bool english, bool form,
   }
 }
 
-RankKey Ranker::RankOf(const char* line, size_t length) const {
+RankKey Ranker::RankOf(const char* line, size_t length, const Fold& fold) const {
   EntryParts p = ParseEntry(line, length);
   RankKey key;
   Group best = Group::Elsewhere;
-  Compare(line + p.English.Begin, p.English.Size(), true, false, best);
-  Compare(line + p.German.Begin, p.German.Size(), false, false, best);
-  ForEachForm(line, p, [&](const char* form, size_t n) { Compare(form, n, false, true, best); });
+  Compare(line + p.English.Begin, p.English.Size(), true, false, fold, best);
+  Compare(line + p.German.Begin, p.German.Size(), false, false, fold, best);
+  ForEachForm(line, p,
+              [&](const char* form, size_t n) { Compare(form, n, false, true, fold, best); });
   key.Rank = best;
   // Senses count where the word is the term; for a word inside a phrase the
   // shorter phrase is the better answer.
@@ -192,6 +192,17 @@ RankKey Ranker::RankOf(const char* line, size_t length) const {
                            : 0));
   key.Length = uint32_t(p.English.Size() + p.German.Size());
   return key;
+}
+
+uint8_t RankCode(const RankKey& key) {
+  uint32_t n = key.Length;
+  int length = n <= 12 ? 0 : n <= 20 ? 1 : n <= 35 ? 2 : 3;
+  return uint8_t(int(key.Rank) * 16 + (key.Sense & 3) * 4 + length);
+}
+
+Group GroupOfCode(uint8_t code) {
+  int g = code / 16;
+  return g < kGroups ? Group(g) : Group::Elsewhere;
 }
 
 }  // namespace entry

@@ -66,8 +66,9 @@ constexpr int kGroups = 7;
 
 // The order of hits: by group, then the main sense first (an entry that
 // lists forms heads its source line; a subject or register label such as
-// "[mus.]" or "[ugs.]" marks a special sense), then shorter terms before
-// long phrases and sentences; equal keys keep file order.
+// "[mus.]" or "[ugs.]", or a context such as "(mit etw.)", marks a narrower
+// sense), then shorter terms before long phrases and sentences; equal keys
+// keep file order.
 struct RankKey {
   Group Rank = Group::Elsewhere;
   uint8_t Sense = 0;
@@ -79,19 +80,25 @@ struct RankKey {
   }
 };
 
+// A rank key as one number, lower first, for a store that keeps the
+// hits of each number in file order: the group, the sense and the length
+// in four classes each. kRankCodes numbers in all.
+constexpr int kRankCodes = kGroups * 16;
+uint8_t RankCode(const RankKey& key);
+Group GroupOfCode(uint8_t code);
+
 // Ranks lines for one word. fold turns a text into its comparison form (as
-// the matcher folds lines); folded is the word in that form, typed the
-// word as typed (CP437).
+// the matcher folds lines); typed is the word as typed (CP437).
 class Ranker {
  public:
   using Fold = std::function<std::string(const char*, size_t)>;
-  Ranker(std::string typed, std::string folded, Fold fold);
-  RankKey RankOf(const char* line, size_t length) const;
+  Ranker(const std::string& typed, const Fold& fold);
+  RankKey RankOf(const char* line, size_t length, const Fold& fold) const;
 
  private:
-  void Compare(const char* text, size_t length, bool english, bool form, Group& best) const;
+  void Compare(const char* text, size_t length, bool english, bool form, const Fold& fold,
+               Group& best) const;
   std::string typed_, folded_;
-  Fold fold_;
 };
 
 }  // namespace entry

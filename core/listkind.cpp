@@ -1,7 +1,13 @@
 #include "core/listkind.h"
 
+#include <errno.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "core/convert.h"
 
@@ -88,6 +94,59 @@ void Convert(ListKind kind, const char* text, size_t length, std::string& out) {
       out += "\r\n";
     }
   }
+}
+
+ListKind DetectFile(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ListKind::Cp437;
+  std::vector<char> head(1 << 16);
+  ssize_t n = pread(fd, head.data(), head.size(), 0);
+  return n > 0 ? Detect(head.data(), size_t(n)) : ListKind::Cp437;
+}
+
+int ListInput::Start(int fd, ListKind kind) {
+  if (kind == ListKind::Cp437) return fd;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  read_ = pair[0];
+  write_ = pair[1];
+  thread_ = std::thread([this, fd, kind]() { Run(fd, kind); });
+  return read_;
+}
+
+void ListInput::Stop() {
+  if (read_ >= 0) close(read_);
+  read_ = -1;
+  if (thread_.joinable()) thread_.join();
+}
+
+void ListInput::Run(int fd, ListKind kind) {
+  std::vector<char> block(1 << 18);
+  std::string out;
+  size_t kept = 0;
+  bool ok = true;
+  for (;;) {
+    if (kept == block.size()) block.resize(block.size() * 2);
+    ssize_t n = read(fd, block.data() + kept, block.size() - kept);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    size_t filled = kept + size_t(n), complete = filled;
+    if (n > 0)
+      while (complete > 0 && block[complete - 1] != '\n' && block[complete - 1] != '\r')
+        --complete;
+    out.clear();
+    Convert(kind, block.data(), complete, out);
+    for (size_t done = 0; ok && done < out.size();) {
+      ssize_t w = send(write_, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else done += size_t(w);
+    }
+    if (n == 0 || !ok) break;
+    kept = filled - complete;
+    memmove(block.data(), block.data() + complete, kept);
+  }
+  close(write_);
 }
 
 }  // namespace listkind

@@ -7,6 +7,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <thread>
 
 namespace zem {
 namespace listkind {
@@ -28,6 +29,27 @@ const char* Name(ListKind kind);
 // writes for it (without dropping repeats across lines); a UTF-8 entry is
 // converted character by character.
 void Convert(ListKind kind, const char* text, size_t length, std::string& out);
+
+// The kind of the list open on fd, read from its first 64 KB without
+// moving its position; CP437 when fd is no ordinary file (a pipe cannot be
+// read twice).
+ListKind DetectFile(int fd);
+
+// A UTF-8 list read through the converter: a thread reads the list and
+// writes its entries into a socket that the search reads like a file.
+class ListInput {
+ public:
+  ~ListInput() { Stop(); }
+  // The descriptor to read the entries from (fd itself for CP437), or -1.
+  int Start(int fd, ListKind kind);
+  // Ends the conversion (a writer still at work gets EPIPE).
+  void Stop();
+
+ private:
+  void Run(int fd, ListKind kind);
+  int read_ = -1, write_ = -1;
+  std::thread thread_;
+};
 
 }  // namespace listkind
 }  // namespace zem

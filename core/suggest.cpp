@@ -1,8 +1,12 @@
 #include "core/suggest.h"
 
+#include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace zem {
 namespace suggest {
@@ -35,6 +39,69 @@ struct FoldTable {
   }
 };
 const FoldTable kFold;
+
+// The lines of [text, text + n) to the suggester (lines end at LF or CR).
+void OfferText(const char* text, size_t n, Suggester& suggester) {
+  const char* end = text + n;
+  while (text < end) {
+    const char* lf = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
+    const char* stop = lf ? lf : end;
+    // CR LF, or lines ended by CR alone
+    for (const char* line = text; line < stop;) {
+      const char* cr = static_cast<const char*>(memchr(line, '\r', size_t(stop - line)));
+      const char* e = cr ? cr : stop;
+      if (e > line) suggester.Offer(line, size_t(e - line));
+      line = e + 1;
+    }
+    text = stop + 1;
+  }
+}
+
+// The lines that begin in [begin, end) of the file to the suggester; the
+// part of a line before begin belongs to the range before.
+bool OfferRange(int fd, off_t begin, off_t end, Suggester& suggester) {
+  std::vector<char> block(1 << 18);
+  size_t kept = 0;
+  off_t at = begin;
+  bool first = begin > 0;
+  for (;;) {
+    if (kept == block.size()) kept = 0;  // no entry is this long: dropped
+    ssize_t n = pread(fd, block.data() + kept, block.size() - kept, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    at += n;
+    size_t filled = kept + size_t(n), start = 0;
+    if (first) {
+      // Skip to the first line that begins in the range.
+      while (start < filled && block[start] != '\n' && block[start] != '\r') ++start;
+      if (start == filled && n > 0) {
+        kept = 0;
+        continue;
+      }
+      first = false;
+    }
+    // Lines from start up to the last line end in the block; a line that
+    // begins at or beyond end is the next range's.
+    size_t complete = filled;
+    if (n > 0)
+      while (complete > start && block[complete - 1] != '\n' && block[complete - 1] != '\r')
+        --complete;
+    off_t blockStart = at - off_t(filled);
+    size_t limit = end - blockStart < off_t(complete) ? size_t(end - blockStart) : complete;
+    // The lines beginning before limit, each to its end.
+    size_t cut = limit;
+    while (cut < complete && block[cut] != '\n' && block[cut] != '\r') ++cut;
+    if (cut > start) OfferText(block.data() + start, cut - start, suggester);
+    if (n == 0 || cut < complete || blockStart + off_t(complete) >= end) {
+      if (n == 0 && filled > complete && blockStart + off_t(complete) < end)
+        suggester.Offer(block.data() + complete, filled - complete);
+      return true;
+    }
+    kept = filled - complete;
+    memmove(block.data(), block.data() + complete, kept);
+  }
+}
+
 
 void FoldInto(std::string& out, const char* text, size_t length) {
   out.clear();
@@ -208,6 +275,50 @@ std::vector<std::string> Suggester::Best() const {
     out.push_back(c->Spelling);
   }
   return out;
+}
+
+bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggester& suggester) {
+  if (kind != listkind::ListKind::Cp437) {
+    if (lseek(fd, 0, SEEK_SET) < 0) return false;
+    listkind::ListInput converted;
+    int in = converted.Start(fd, kind);
+    if (in < 0) return false;
+    std::string text;
+    std::vector<char> block(1 << 18);
+    for (;;) {
+      ssize_t n = read(in, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      text.append(block.data(), size_t(n));
+      size_t complete = text.size();
+      if (n > 0)
+        while (complete > 0 && text[complete - 1] != '\n' && text[complete - 1] != '\r') --complete;
+      OfferText(text.data(), complete, suggester);
+      text.erase(0, complete);
+      if (n == 0) return true;
+    }
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  unsigned cores = std::thread::hardware_concurrency();
+  size_t parts = cores < 2 ? 1 : cores < 4 ? cores : 4;
+  if (st.st_size < (1 << 20)) parts = 1;
+  std::vector<Suggester> each(parts, Suggester(word));
+  std::vector<std::thread> threads;
+  std::vector<char> ok(parts, 0);
+  off_t step = st.st_size / off_t(parts);
+  for (size_t k = 0; k < parts; ++k) {
+    off_t begin = off_t(k) * step, end = k + 1 == parts ? st.st_size : begin + step;
+    auto run = [&, k, begin, end]() { ok[k] = OfferRange(fd, begin, end, each[k]); };
+    if (k + 1 == parts) run();
+    else threads.emplace_back(run);
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t k = 0; k < parts; ++k) {
+    if (!ok[k]) return false;
+    suggester.Merge(each[k]);
+  }
+  return true;
 }
 
 }  // namespace suggest

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/listkind.h"
+
 namespace zem {
 namespace suggest {
 
@@ -64,6 +66,12 @@ class Suggester {
   std::string folded_;  // scratch
   uint8_t foreign_[256];  // letters a byte folds into that the word lacks
 };
+
+// Every line of the list open on fd (read from its start, its position
+// not used) to into, a suggester for word: an ordinary CP437 file in parts
+// read at the same time, a UTF-8 list through the converter. False on a
+// read error (errno set).
+bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggester& into);
 
 }  // namespace suggest
 }  // namespace zem

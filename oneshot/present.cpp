@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "oneshot/match.h"
 
 namespace zem {
 namespace oneshot {
 
 namespace {
+
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
+  size_t at = out.size();
+  out.resize(at + 3 * length);
+  out.resize(size_t(Cp437ToUtf8(&out[at], text, length) - out.data()));
+}
 
 const char kOn[] = "\033[01;31m\033[K", kOff[] = "\033[m\033[K";
 
@@ -173,35 +178,19 @@ int TerminalRows(int fd) {
   return 24;
 }
 
-Presenter::Presenter(int fd, bool page, int rows)
-    : fd_(fd), page_(page), rows_(rows > 1 ? size_t(rows) : 2) {}
-
-Presenter::~Presenter() { Finish(); }
-
-void Presenter::Wrote() {
-  if (page_ && pager_ < 0 && !closed_) {
-    lines_ = 0;
-    for (char c : buf_) lines_ += c == '\n';
-    // One row stays for the prompt the shell writes after the last line.
-    if (lines_ < rows_) return;
-    StartPager();
-  }
-  if (buf_.size() >= (1u << 16)) Flush();
-}
-
-void Presenter::StartPager() {
-  page_ = false;
+bool Pager::Start() {
   const char* command = getenv("PAGER");
   if (!command || !*command) command = "less -FRX";
   int pipes[2];
-  if (pipe(pipes) != 0) return;
-  // A pager that quits early must not end this program with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
+  if (pipe(pipes) != 0) return false;
+  terminal_ = dup(1);
   pid_t child = fork();
   if (child < 0) {
     close(pipes[0]);
     close(pipes[1]);
-    return;
+    close(terminal_);
+    terminal_ = -1;
+    return false;
   }
   if (child == 0) {
     dup2(pipes[0], 0);
@@ -211,45 +200,27 @@ void Presenter::StartPager() {
     execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
     _exit(127);
   }
+  // A pager that quits early must not end this program with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  dup2(pipes[1], 1);
   close(pipes[0]);
-  pager_ = pipes[1];
+  close(pipes[1]);
   child_ = child;
+  return true;
 }
 
-void Presenter::Flush() {
-  int fd = pager_ >= 0 ? pager_ : fd_;
-  size_t done = 0;
-  while (done < buf_.size() && !failed_ && !closed_) {
-    ssize_t n = write(fd, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EPIPE && pager_ >= 0) {
-      closed_ = true;  // the user quit the pager
-    } else if (n <= 0) {
-      failed_ = true;
-      saved_errno_ = n < 0 ? errno : EIO;
-    } else {
-      done += size_t(n);
-    }
+void Pager::Finish() {
+  if (child_ <= 0) return;
+  // The pager's input ends; standard output is the terminal again.
+  dup2(terminal_, 1);
+  close(terminal_);
+  // Ctrl+C in the pager is the pager's: this program waits for it.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  int status;
+  while (waitpid(pid_t(child_), &status, 0) < 0 && errno == EINTR) {
   }
-  buf_.clear();
-}
-
-bool Presenter::Finish() {
-  if (finished_) return !failed_;
-  finished_ = true;
-  Flush();
-  if (pager_ >= 0) {
-    close(pager_);
-    pager_ = -1;
-    // Ctrl+C in the pager is the pager's: this program waits for it.
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    int status;
-    while (waitpid(pid_t(child_), &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (failed_) errno = saved_errno_;
-  return !failed_;
+  child_ = -1;
 }
 
 }  // namespace oneshot

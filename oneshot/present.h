@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/entry.h"
+#include "core/cp437text.h"
 
 namespace zem {
 namespace oneshot {
@@ -36,36 +37,20 @@ void AppendJson(std::string& out, const Hit& hit);
 // The name of a ranking group in the JSON output ("term", "form", ...).
 const char* GroupName(entry::Group group);
 
-// Standard output, through $PAGER ("less -FRX" when unset or empty) once
-// the text runs longer than the terminal's rows. Remembers a failed write;
-// a pager that ends early (the user quit it) is no failure.
-class Presenter {
+// $PAGER ("less -FRX" when unset or empty) on standard output: Start
+// makes descriptor 1 the pager's input; Finish closes it and waits for the
+// pager. A pager that ends early (the user quit it) makes writes fail with
+// EPIPE, which is no failure then.
+class Pager {
  public:
-  // fd: where the text goes; page: whether a pager may be started (a
-  // terminal); rows: the terminal's height.
-  Presenter(int fd, bool page, int rows);
-  ~Presenter();
-  std::string& Buffer() { return buf_; }
-  // Call after appending a line or more.
-  void Wrote();
-  // Writes the rest and waits for the pager; false on a write failure
-  // (errno set).
-  bool Finish();
-  // The pager ended: nothing more needs to be looked up.
-  bool Closed() const { return closed_; }
+  ~Pager() { Finish(); }
+  bool Start();
+  void Finish();
+  bool Running() const { return child_ > 0; }
 
  private:
-  void StartPager();
-  void Flush();
-  int fd_;
-  bool page_;
-  size_t rows_;
-  size_t lines_ = 0;
-  std::string buf_;
-  bool failed_ = false, closed_ = false, finished_ = false;
-  int pager_ = -1;  // the pager's pipe
   long child_ = -1;
-  int saved_errno_ = 0;
+  int terminal_ = -1;  // the terminal, for after the pager
 };
 
 // The rows of the terminal on fd, or 24.

@@ -82,7 +82,7 @@ void Passthrough::ReadSize() {
 
 bool Passthrough::Start(char* const* argv, std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    error = "Ein- und Ausgabe muessen ein Terminal sein.";
+    error = "Ein- und Ausgabe müssen ein Terminal sein.";
     return false;
   }
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -192,13 +192,12 @@ TimerHandler:
 	pushw	%cs:HOOKRET(H_08)
 	cli
 	andw	$~BB_08, %cs:KS(BusyBits)
-	call	CountDown			# a request ages on every tick
-	cli
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	4f
 	cmpw	$0, %cs:KS(BusyBits)
 	je	TryPopup
-4:	iretw
+	call	CountDown			# ages only while a service is busy:
+4:	iretw					# a busy DOS lets it wait
 
 # Entered like an interrupt handler (caller's IP, CS, flags on the stack).
 TryPopup:
@@ -247,16 +246,22 @@ LaunchPopup:
 # in AL, the slave's in AH; a bit set there is a hardware interrupt whose
 # handler has not finished. Called with interrupts disabled.
 InService:
+	xorw	%ax, %ax
+	TESTBITS	KF_SLAVE_PIC, %cs:KD(KernelFlags)
+	jz	2f				# no second controller: A0h is not one
 	movb	$0x0B, %al			# OCW3: read the in-service register
 	outb	%al, $0xA0
-	outb	%al, $0x20
 	jmp	1f
 1:	inb	$0xA0, %al
 	movb	%al, %ah
-	inb	$0x20, %al
-	pushw	%ax
 	movb	$0x0A, %al			# back to the request register
 	outb	%al, $0xA0
+2:	movb	$0x0B, %al
+	outb	%al, $0x20
+	jmp	3f
+3:	inb	$0x20, %al
+	pushw	%ax
+	movb	$0x0A, %al
 	outb	%al, $0x20
 	popw	%ax
 	movzwl	%ax, %eax

@@ -48,11 +48,12 @@
 #define KD_MsgFatal 0x146
 #define KD_CurrentSlotIndex 0x195
 #define KD_SIZE 0x197
-/* The kernel's stack: 1 KB below KernelState, from offset 80h of the PSP
-   (the command tail, then the start-up block, both dead once the program
-   is resident). Below it lie the PSP's file control blocks (5Ch-7Fh), which
-   nothing uses after start-up, then the PSP's live fields. */
-#define KERNEL_STACK_BOTTOM 0x80
+/* The kernel's stack: 1 KB below KernelState, from offset 5Ch of the PSP
+   (the two file control blocks DOS fills in at the start, the command tail
+   and the start-up block, all dead once the program is resident; the
+   program's DTA lies in the image, kernel_init.cpp). Below it lie the PSP's
+   live fields. */
+#define KERNEL_STACK_BOTTOM 0x5C
 #define KERNEL_STACK_SIZE 0x400
 #define LINE_SAVE_SIZE (2 * 80)   /* the message row on the kernel stack */
 #define KS_KernelStackTop 0x0
@@ -148,6 +149,8 @@ enum HookConstant : unsigned {
 
 /* KernelFlags bits. */
 #define KF_MOUSE 0x0001
+#define KF_SLAVE_PIC 0x0002      /* a second interrupt controller (ports A0h, A1h) */
+#define KF_VGA 0x0004            /* a VGA: the CRT controller's index reads back */
 #define KF_EMS 0x0008
 #define KF_XMS 0x0010
 #define KF_HOOKED 0x0020

@@ -5,7 +5,7 @@
 
 	.code16
 	.section .kernel.text, "ax", @progbits
-	.globl	RunPopup, BreakVectors, MaskIrq
+	.globl	RunPopup, BreakVectors
 
 # RunPopup: runs the slot's procedure in the resident program's context. Called on the
 # interrupted stack with all registers saved by the caller.
@@ -345,8 +345,8 @@ SwapIn:
 	call	ExchangeImage
 	jc	5f
 	call	ExchangeVectorTable
+	call	LiveVectorsIn
 	call	SetKernelBreakHandlers
-	call	MaskLaterDevices
 	call	RestoreMessageRow
 3:	movw	KD(CurrentSlotOffset), %bx
 	cli
@@ -383,12 +383,42 @@ SwapOut:
 	movw	$KD(MsgSwapOut), %si
 	call	ShowSwapMessage
 	call	SetKernelBreakHandlers
+	call	LiveVectorsOut
 	call	ExchangeVectorTable
 	call	ExchangeImage
-	jc	FatalSwapError
-	call	SwapUndo
+	jnc	2f
+	call	RetireCopy
+2:	call	SwapUndo
 	addw	$LINE_SAVE_SIZE, %sp
 1:	ret
+
+# The image could not go out to its file: it is still in memory, and the
+# interrupted program's memory is whole in the image file (DiskExchange).
+# That memory comes back, and the copy retires for good: its message stays
+# on the screen, its hot keys are gone (they reach the programs again) and
+# so are its files, so that a removal run frees it without the image. With
+# EMS the interrupted program's memory is out of reach: fatal.
+RetireCopy:
+	TESTBITS	(KF_EMS|KF_XMS), KD(KernelFlags)
+	jnz	FatalSwapError
+	movw	$RetireMessage, %si		# in the image, shown while it is here
+	call	ShowMessageNow
+	movb	$0, KD(ShowSwapMessages)
+	call	ImageNames
+	movw	$0x3F00, %si
+	call	DiskFile
+	jc	FatalSwapError
+	pushw	%cs
+	popw	%es
+	movw	$KD(HotKeys), %di
+	movw	$(KD_VectorHook - KD_HotKeys) / 2, %cx
+	xorw	%ax, %ax
+	cld
+	rep	stosw
+	movw	$KD(SwapFileName), %dx
+	call	DiskDelete
+	movw	$KD(SwapTempName), %dx
+	jmp	DiskDelete
 # Undoes what SwapIn did around the exchange.
 SwapUndo:
 	call	RestoreRegionVectors
@@ -407,20 +437,29 @@ SwapUndo:
 	int	$0x33
 3:	ret
 
-# Before the exchange brings the image in, every vector that leads into the
-# region being exchanged (to a program loaded after this one, or to the
-# interrupted program itself) is kept in RegionVectors and leads, until the
-# exchange back is over, to the kernel's own handler where the kernel hooks
-# that interrupt, else to the do-nothing handler; the device interrupts
-# among them are masked at the interrupt controllers, whose masks are kept
-# in IrqMasks. CF: the pop-up cannot go on (DOS itself leads into the
-# region, or too many vectors do), and nothing is changed.
+# Before the exchange brings the image in, every device interrupt but the
+# timer's, the keyboard's, the cascade and the disks' (IRQ 0, 1, 2, 6, 14,
+# 15) is masked at the interrupt controllers until the exchange back is
+# over (the masks are kept in IrqMasks): a driver's interrupt must not call
+# into the memory that is swapped out, whatever its vector. Every vector
+# that leads into the region being exchanged (to a program loaded after
+# this one, or to the interrupted program itself) is kept in RegionVectors
+# and leads meanwhile to the kernel's own handler where the kernel hooks
+# that interrupt, else to the do-nothing handler. CF: the pop-up cannot go
+# on (DOS itself leads into the region, or too many vectors do), and
+# nothing is changed.
 SafeVectors:
 	inb	$0x21, %al
 	movb	%al, KS(IrqMasks)
+	orb	$0xB8, %al
+	outb	%al, $0x21
+	TESTBITS	KF_SLAVE_PIC, KD(KernelFlags)
+	jz	1f
 	inb	$0xA1, %al
 	movb	%al, KS(IrqMasks) + 1
-	movb	$0, KS(RegionVectorCount)
+	orb	$0x3F, %al
+	outb	%al, $0xA1
+1:	movb	$0, KS(RegionVectorCount)
 	call	RegionSegment
 	movzwl	%ax, %ebp
 	shll	$4, %ebp			# EBP, EDI: the region's linear bounds
@@ -479,38 +518,9 @@ SafeHandler:
 	ret
 2:	addw	$VH_SIZE, %si
 	loop	1b
-	call	MaskIrq
 	movw	%cs, %ax
 	shll	$16, %eax
 	movw	$DoNothingHandler, %ax
-	ret
-
-# AL = vector: masks its interrupt request line when it is a device's
-# other than the timer's and the keyboard's (and not the cascade). Keeps AX.
-MaskIrq:
-	pushw	%ax
-	pushw	%cx
-	pushw	%dx
-	movw	$0x21, %dx
-	movb	%al, %cl
-	subb	$0x08, %cl
-	cmpb	$3, %cl
-	jb	9f				# IRQ 0, 1, 2
-	cmpb	$8, %cl
-	jb	1f				# IRQ 3-7
-	movb	%al, %cl
-	subb	$0x70, %cl
-	cmpb	$8, %cl
-	jae	9f
-	movb	$0xA1, %dl			# IRQ 8-15
-1:	movb	$1, %ah
-	shlb	%cl, %ah
-	inb	%dx, %al
-	orb	%ah, %al
-	outb	%al, %dx
-9:	popw	%dx
-	popw	%cx
-	popw	%ax
 	ret
 
 # Puts back the vectors SafeVectors changed and the interrupt masks.
@@ -532,9 +542,11 @@ RestoreRegionVectors:
 2:	movb	$0, KS(RegionVectorCount)
 	movb	KS(IrqMasks), %al
 	outb	%al, $0x21
+	TESTBITS	KF_SLAVE_PIC, KD(KernelFlags)
+	jz	3f
 	movb	KS(IrqMasks) + 1, %al
 	outb	%al, $0xA1
-	popw	%es
+3:	popw	%es
 	ret
 
 PatchMcb:

@@ -6,7 +6,7 @@
 	.section .kernel.text, "ax", @progbits
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
 	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
-	.globl	DiskCreate, EmsTransfer, ImageNames
+	.globl	EmsTransfer, ImageNames, DiskFile, ShowMessageNow
 	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
 
 # AX = segment where the swappable region begins (clobbers DX).
@@ -155,59 +155,35 @@ XmsFromStore:
 	ret
 #endif
 
-# Disk: the memory goes into a new file under the name that does not hold
-# the image, the image comes in and its file is deleted; then the other name
-# holds the image (KF_IMAGE_B flips). Nothing is renamed, so a file that
-# cannot be deleted is only truncated by the exchange after next.
+# Disk: both files exist at the region's full size from going resident on,
+# and the exchange only overwrites them in place: it never creates,
+# truncates or deletes a file, so it needs no disk space. The memory goes
+# into the file that does not hold the image, then the image comes in from
+# the other; then the names swap roles (KF_IMAGE_B flips). A failure before
+# memory is overwritten leaves everything as it was; a failed read of the
+# image puts the memory back from the file just written. Either way CF and
+# SwapError = 5, with memory as before; fatal only when that fails too.
 DiskExchange:
 	call	ImageNames
 	pushw	%dx
-	pushw	%di
 	movw	%di, %dx
-	call	DiskCreate
-	jc	8f
 	movw	$0x4000, %si
-	call	DiskChunks			# memory -> the new file
-	jc	7f
-	movw	%sp, %bp
-	movw	2(%bp), %dx
-	movw	$0x3D00, %ax
-	int	$0x21
-	jc	7f
-	movw	%ax, KD(SwapFileHandle)
-	movw	%ax, %bx
-	movw	$0x4202, %ax			# the image must cover the region
-	xorw	%cx, %cx
-	xorw	%dx, %dx
-	int	$0x21
-	jc	6f
-	pushw	%dx
-	pushw	%ax
-	popl	%eax
-	cmpl	KD(SwapSize), %eax
-	jb	6f
-	movw	$0x4200, %ax
-	xorw	%dx, %dx
-	int	$0x21
-	jc	6f
+	call	DiskFile			# memory -> the other file
+	popw	%dx
+	jc	DiskFailed
 	movw	$0x3F00, %si
-	call	DiskChunks			# the image -> memory
-	movw	$5, KS(SwapError)
+	call	DiskFile			# the image -> memory
+	jnc	DiskExchanged
+	call	ImageNames
+	movw	%di, %dx
+	call	DiskFile			# memory back as it was
 	jc	FatalSwapError
-	movw	$0, KS(SwapError)
-	popw	%dx
-	popw	%dx
-	call	DiskDelete
-	xorw	$KF_IMAGE_B, KD(KernelFlags)
-	ret
-6:	movb	$0x3E, %ah
-	int	$0x21
-7:	movw	%sp, %bp
-	movw	(%bp), %dx
-	call	DiskDelete
-8:	addw	$4, %sp
+DiskFailed:
 	movw	$5, KS(SwapError)
 	stc
+	ret
+DiskExchanged:
+	xorw	$KF_IMAGE_B, KD(KernelFlags)
 	ret
 
 # DX = the name that holds the image out of memory, DI = the other one.
@@ -219,14 +195,35 @@ ImageNames:
 	xchgw	%dx, %di
 1:	ret
 
-# DX = name: create it with SwapFileAttr, handle into SwapFileHandle; CF.
-DiskCreate:
-	movb	$0x3C, %ah
-	movw	KD(SwapFileAttr), %cx
+# DX = name, SI = DOS function (3F00h read, 4000h write): the whole region
+# through that file, opened for reading or for writing (never truncated),
+# which must cover the region. CF on failure.
+DiskFile:
+	movw	%si, %ax
+	shrw	$14, %ax			# access mode: 1 for the write
+	movb	$0x3D, %ah
+	int	$0x21
+	jc	2f
+	movw	%ax, KD(SwapFileHandle)
+	movw	%ax, %bx
+	movw	$0x4202, %ax
+	xorw	%cx, %cx
+	xorw	%dx, %dx
 	int	$0x21
 	jc	1f
-	movw	%ax, KD(SwapFileHandle)
-1:	ret
+	pushw	%dx
+	pushw	%ax
+	popl	%eax
+	cmpl	KD(SwapSize), %eax
+	jb	1f
+	movw	$0x4200, %ax
+	xorw	%dx, %dx
+	int	$0x21
+	jnc	DiskChunks
+1:	movb	$0x3E, %ah
+	int	$0x21
+	stc
+2:	ret
 
 # DX = name (preserved).
 DiskDelete:

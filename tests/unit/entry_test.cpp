@@ -84,11 +84,11 @@ TEST(Entry, RankingOrder) {
        {"to_go=gehen/", "to_go_home=nach Hause gehen", "going=Gehen/"}},
   };
   for (auto& c : cases) {
-    std::string folded = Lower(c.word, strlen(c.word));
-    Ranker ranker(c.word, folded, Lower);
+    Ranker ranker(c.word, Lower);
     std::vector<std::string> lines = c.lines;
     std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
-      return ranker.RankOf(a.data(), a.size()) < ranker.RankOf(b.data(), b.size());
+      return RankCode(ranker.RankOf(a.data(), a.size(), Lower)) <
+             RankCode(ranker.RankOf(b.data(), b.size(), Lower));
     });
     EXPECT_EQ(lines, c.ranked) << c.word;
   }

@@ -49,11 +49,10 @@ TEST(KernelLayout, TheKernelStackHasRoomAndNothingLiveBelowIt) {
   // The swap messages' video BIOS calls, the exchange's DOS, EMS and XMS
   // calls and every hardware interrupt meanwhile run on it.
   EXPECT_GE(KERNEL_STACK_SIZE, 1024);
-  // It lies over the PSP's command tail and the start-up block (the linker
-  // script puts KernelState at its top). Below it, the PSP's two file
-  // control blocks from 5Ch on are dead once the program runs; DOS's own
-  // fields end before them.
-  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C + 2 * 16 + 4);
+  // It lies over the PSP's two file control blocks (from 5Ch), the command
+  // tail and the start-up block, all dead once the program runs (the linker
+  // script puts KernelState at its top); DOS's own fields end before them.
+  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C);
   EXPECT_LE(KERNEL_STACK_BOTTOM, 0x100);
   EXPECT_EQ(offsetof(KernelState, KernelStackTop), 0u);
 }
@@ -284,6 +283,29 @@ TEST_F(KernelDecisions, IdlePathToleratesDosAtLevelOne) {
     Ks.CritErrKnown = c.known;
     EXPECT_EQ(KernelIdleMayTry(c.inDos, c.crit, c.inService), c.may);
   }
+}
+
+TEST(KernelMachine, SecondControllerAndVgaFromTheBios) {
+  // On an XT-bus board port A0h is the NMI mask: the kernel touches the
+  // second controller only where the BIOS reports one.
+  const struct {
+    bool failed;
+    uint8_t feature, model;
+    bool present;
+  } pics[] = {
+      {false, 0x70, 0xFC, true},  {false, 0x30, 0xFC, false},  // the table decides
+      {false, 0x40, 0xFE, true},  {true, 0xFF, 0xFC, true},    // no table: an AT
+      {true, 0x40, 0xFE, false},  {true, 0x40, 0xFB, false},   // no table: an XT
+  };
+  for (const auto& c : pics)
+    EXPECT_EQ(SecondPicPresent(c.failed, c.feature, c.model), c.present)
+        << int(c.failed) << " " << int(c.feature) << " " << int(c.model);
+  const struct {
+    uint8_t al, display;
+    bool vga;
+  } displays[] = {{0x1A, 8, true}, {0x1A, 7, true}, {0x1A, 4, false}, {0x00, 8, false}};
+  for (const auto& c : displays)
+    EXPECT_EQ(VgaActive(c.al, c.display), c.vga) << int(c.al) << " " << int(c.display);
 }
 
 }  // namespace
