@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zem {
 namespace suggest {
@@ -40,21 +43,49 @@ struct FoldTable {
 };
 const FoldTable kFold;
 
-// The lines of [text, text + n) to the suggester (lines end at LF or CR).
+// The lines of [text, text + n) to the suggester (lines end at LF or CR),
+// each with its first "=": one pass over the bytes finds both, sixteen at a
+// time.
 void OfferText(const char* text, size_t n, Suggester& suggester) {
-  const char* end = text + n;
-  while (text < end) {
-    const char* lf = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
-    const char* stop = lf ? lf : end;
-    // CR LF, or lines ended by CR alone
-    for (const char* line = text; line < stop;) {
-      const char* cr = static_cast<const char*>(memchr(line, '\r', size_t(stop - line)));
-      const char* e = cr ? cr : stop;
-      if (e > line) suggester.Offer(line, size_t(e - line));
-      line = e + 1;
+  // Lines end at LF (a CR before it is dropped), or, in a text without LF,
+  // at CR.
+  const char end = memchr(text, '\n', n) || !memchr(text, '\r', n) ? '\n' : '\r';
+  const char* line = text;
+  const char* eq = nullptr;
+  auto offer = [&](const char* stop) {
+    if (stop > line && stop[-1] == '\r') --stop;
+    if (stop > line) suggester.Offer(line, size_t(stop - line), eq && eq < stop ? eq : nullptr);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(end), is = _mm_set1_epi8('=');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    unsigned mask = unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, ends), _mm_cmpeq_epi8(v, is))));
+    while (mask) {
+      const char* p = text + i + unsigned(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (*p == '=') {
+        if (!eq) eq = p;
+        continue;
+      }
+      offer(p);
+      line = p + 1;
+      eq = nullptr;
     }
-    text = stop + 1;
   }
+#endif
+  for (; i < n; ++i) {
+    if (text[i] == '=') {
+      if (!eq) eq = text + i;
+    } else if (text[i] == end) {
+      offer(text + i);
+      line = text + i + 1;
+      eq = nullptr;
+    }
+  }
+  offer(text + n);
 }
 
 // The lines that begin in [begin, end) of the file to the suggester; the
@@ -214,7 +245,10 @@ void Suggester::Consider(const char* term, size_t length) {
 }
 
 void Suggester::Offer(const char* line, size_t length) {
-  const char* eq = static_cast<const char*>(memchr(line, '=', length));
+  Offer(line, length, static_cast<const char*>(memchr(line, '=', length)));
+}
+
+void Suggester::Offer(const char* line, size_t length, const char* eq) {
   size_t english = eq ? size_t(eq - line) : length;
   // "to_go" also stands for "go".
   if (english > 3 && memcmp(line, "to_", 3) == 0) Consider(line + 3, english - 3);

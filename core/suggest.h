@@ -36,8 +36,10 @@ class Suggester {
   // word: CP437, as typed.
   explicit Suggester(const std::string& word);
 
-  // One dictionary line (CP437, without line end).
+  // One dictionary line (CP437, without line end); eq: its first "=" or
+  // nullptr.
   void Offer(const char* line, size_t length);
+  void Offer(const char* line, size_t length, const char* eq);
 
   // Takes in what another suggester for the same word saw (a part of the
   // dictionary read at the same time).
