@@ -29,7 +29,12 @@ struct MatchCase {
 const MatchCase kMatchCases[] = {
     {"haus", false, false, "house=Haus/", true},
     {"haus", false, false, "HAUS", true},
-    {"Haus", false, false, "haus", false},  // a capital: case as typed
+    // a capital first letter and capitals throughout find small letters too;
+    // a capital inside a word counts
+    {"Haus", false, false, "haus", true},
+    {"HAUS", false, false, "haus", true},
+    {"McDonald", false, false, "mcdonald", false},
+    {"McDonald", false, false, "McDonald's", true},
     {"Haus", true, false, "house=Haus/", true},
     {"haus", true, false, "house=Haus/", false},
     {"strasse", false, false, "street=Stra\xE1" "e/", true},
@@ -62,19 +67,23 @@ TEST(Matcher, RanksTheTermItselfFirst) {
   struct {
     const char* Word;
     const char* Line;
-    Rank Want;
+    entry::Group Want;
   } cases[] = {
-      {"Haus", "house=Haus/", kTermIsWordAsTyped},
-      {"haus", "house=Haus/", kTermIsWord},
-      {"Haus", "household=Haushalt/", kTermBeginsWithWord},
-      {"Haus", "at_home=zu Hause", kElsewhere},
-      {"go", "to_go=gehen/", kTermIsWordAsTyped},
-      {"gross", "big=gro\xE1/", kTermIsWord},
+      {"Haus", "house=Haus/", entry::Group::TermAsTyped},
+      {"haus", "house=Haus/", entry::Group::Term},
+      {"Haus", "household=Haushalt/", entry::Group::TermPrefix},
+      {"Haus", "at_home=zu Hause", entry::Group::Elsewhere},
+      {"go", "to_go=gehen/", entry::Group::TermAsTyped},
+      {"gross", "big=gro\xE1/", entry::Group::Term},
+      {"Haus", "house=Haus/ {n} <houses, H\x84user>", entry::Group::TermAsTyped},
+      {"H\x84user", "house=Haus/ {n} <houses, H\x84user>", entry::Group::FormAsTyped},
+      {"haeuser", "house=Haus/ {n} <houses, H\x84user>", entry::Group::Form},
   };
   for (const auto& c : cases) {
     Matcher m(c.Word, MatchOptions());
     std::string line(c.Line);
-    EXPECT_EQ(m.RankOf(line.data(), line.size()), c.Want) << c.Word << " in " << c.Line;
+    EXPECT_EQ(int(entry::GroupOfCode(m.RankOf(line.data(), line.size()))), int(c.Want))
+        << c.Word << " in " << c.Line;
   }
 }
 
