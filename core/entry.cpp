@@ -8,9 +8,13 @@ namespace entry {
 namespace {
 
 size_t Find(const char* line, size_t from, size_t to, const char* what) {
-  size_t n = strlen(what);
-  for (size_t i = from; i + n <= to; ++i)
-    if (memcmp(line + i, what, n) == 0) return i;
+  const size_t n = strlen(what);
+  for (size_t i = from; i + n <= to; ++i) {
+    const void* at = memchr(line + i, what[0], to - n + 1 - i);
+    if (!at) break;
+    i = size_t(static_cast<const char*>(at) - line);
+    if (memcmp(line + i + 1, what + 1, n - 1) == 0) return i;
+  }
   return to;
 }
 
@@ -56,6 +60,16 @@ std::string WithoutPlaceholders(const char* text, size_t length) {
       start = slash + 1;
     }
   };
+  // Every placeholder holds a "." or begins with "one": most terms hold
+  // neither.
+  if (!memchr(text, '.', length)) {
+    const char* o = text;
+    const char* end = text + length;
+    while ((o = static_cast<const char*>(memchr(o, 'o', size_t(end - o)))) &&
+           !(end - o >= 3 && o[1] == 'n' && o[2] == 'e'))
+      ++o;
+    if (!o) return std::string();
+  }
   char sep = memchr(text, '_', length) ? '_' : ' ';
   std::string out, word;
   bool dropped = false;
@@ -150,15 +164,15 @@ void Ranker::Compare(const char* text, size_t length, bool english, bool form,
   auto better = [&best](Group g) {
     if (g < best) best = g;
   };
-  std::string raw(text, length);
-  if (raw == typed_) better(form ? Group::FormAsTyped : Group::TermAsTyped);
+  if (length == typed_.size() && memcmp(text, typed_.data(), length) == 0)
+    better(form ? Group::FormAsTyped : Group::TermAsTyped);
   std::string f = fold(text, length);
   if (f == folded_) better(form ? Group::Form : Group::Term);
   if (form) return;
   std::string plain = WithoutPlaceholders(text, length);
   if (!plain.empty()) Compare(plain.data(), plain.size(), english, false, fold, best);
   // An English verb stands as "to_go": "go" is its term too.
-  if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0)) {
+  if (english && length > 3 && (memcmp(text, "to_", 3) == 0 || memcmp(text, "to ", 3) == 0)) {
     Compare(text + 3, length - 3, false, false, fold, best);
   }
   for (size_t at = f.find(folded_); at != std::string::npos; at = f.find(folded_, at + 1)) {
