@@ -13,7 +13,9 @@ size_t Find(const char* line, size_t from, size_t to, const char* what) {
     const void* at = memchr(line + i, what[0], to - n + 1 - i);
     if (!at) break;
     i = size_t(static_cast<const char*>(at) - line);
-    if (memcmp(line + i + 1, what + 1, n - 1) == 0) return i;
+    size_t k = 1;
+    while (k < n && line[i + k] == what[k]) ++k;
+    if (k == n) return i;
   }
   return to;
 }
@@ -48,6 +50,7 @@ std::string WithoutPlaceholders(const char* text, size_t length) {
       "sb.", "sth.", "sb.'s", "sth.'s", "one's", "oneself", "so.", "jdn.", "jdm.", "jds.", "etw.",
       "jd.", "etw.?"};
   auto placeholder = [](const std::string& word) {
+    if (word.find('.') == std::string::npos && word.compare(0, 3, "one") != 0) return false;
     size_t start = 0;
     for (;;) {
       size_t slash = word.find('/', start);
