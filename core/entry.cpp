@@ -7,15 +7,18 @@ namespace entry {
 
 namespace {
 
+// what: a blank and a mark (" {", " | "); the mark, rare in a term, is
+// what memchr looks for.
 size_t Find(const char* line, size_t from, size_t to, const char* what) {
   const size_t n = strlen(what);
-  for (size_t i = from; i + n <= to; ++i) {
-    const void* at = memchr(line + i, what[0], to - n + 1 - i);
+  for (size_t i = from + 1; i + n <= to + 1;) {
+    const void* at = memchr(line + i, what[1], to - n + 2 - i);
     if (!at) break;
-    i = size_t(static_cast<const char*>(at) - line);
-    size_t k = 1;
-    while (k < n && line[i + k] == what[k]) ++k;
-    if (k == n) return i;
+    const size_t start = size_t(static_cast<const char*>(at) - line) - 1;
+    size_t k = 0;
+    while (k < n && line[start + k] == what[k]) ++k;
+    if (k == n) return start;
+    i = start + 2;
   }
   return to;
 }
@@ -65,14 +68,11 @@ std::string WithoutPlaceholders(const char* text, size_t length) {
   };
   // Every placeholder holds a "." or begins with "one": most terms hold
   // neither.
-  if (!memchr(text, '.', length)) {
-    const char* o = text;
-    const char* end = text + length;
-    while ((o = static_cast<const char*>(memchr(o, 'o', size_t(end - o)))) &&
-           !(end - o >= 3 && o[1] == 'n' && o[2] == 'e'))
-      ++o;
-    if (!o) return std::string();
-  }
+  bool some = false;
+  for (size_t i = 0; i < length && !some; ++i)
+    some = text[i] == '.' || (text[i] == 'o' && i + 2 < length && text[i + 1] == 'n' &&
+                              text[i + 2] == 'e');
+  if (!some) return std::string();
   char sep = memchr(text, '_', length) ? '_' : ' ';
   std::string out, word;
   bool dropped = false;
