@@ -34,6 +34,21 @@ char* Cp437ToUtf8(char* o, const char* text, size_t length) {
     o += f[0];
     i += k + 1;
   }
+  if (i < length) {
+    // The rest of the line through a vector of its own: most lines end
+    // in printable ASCII.
+    const size_t rest = length - i;
+    alignas(16) char tail[16] = {};
+    memcpy(tail, text + i, rest);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    const unsigned other =
+        unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, del)))) &
+        ((1u << rest) - 1);
+    if (other == 0) {
+      memcpy(o, tail, rest);
+      return o + rest;
+    }
+  }
 #endif
   for (; i < length; ++i) {
     const char* f = forms[uint8_t(text[i])];

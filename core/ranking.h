@@ -65,6 +65,7 @@ class RankedHits {
 
   int ranks_;
   uint64_t limit_;
+  std::vector<Chunk> spare_;  // emptied by a spill, for reuse
   size_t held_ = 0;  // bytes in memory, all groups
   bool failed_ = false;
   uint64_t count_[kMaxRanks] = {};  // hits found of each rank

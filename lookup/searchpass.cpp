@@ -124,16 +124,17 @@ class WindowSink : public HitSink {
 // Hits into the hit file.
 class FileSink : public WindowSink {
  public:
-  explicit FileSink(StrRef dictionary) : dictionary_(dictionary) {}
+  explicit FileSink(const SearchRequest& request)
+      : word_(request.Word), dictionary_(request.Dictionary) {}
   bool Begin(Status open_status) override {
     WindowSink::Begin(open_status);
-    return CreateHitFile(file_, Lookup.SearchWord, dictionary_, HitFileWriteFailed) == 0;
+    return CreateHitFile(file_, word_, dictionary_, HitFileWriteFailed) == 0;
   }
   void Hit(StrRef line) override { file_.WriteLine(line.Ptr, line.Len); }
   void Finish() { file_.Close(); }
 
  private:
-  StrRef dictionary_;
+  StrRef word_, dictionary_;
   TextFile file_;
 };
 
@@ -207,7 +208,7 @@ void SearchPass(StrRef path) {
   const SearchRequest request = {Lookup.SearchWord, Lookup.MatchFromLineStart,
                                  path, HitLimit + 1};
   WindowSink window;
-  FileSink file(path);
+  FileSink file(request);
   HitSink& sink = toFile ? static_cast<HitSink&>(file) : window;
 #ifdef ZEM_DOS
   const SearchResult result = SearchDictionary(

@@ -5,9 +5,9 @@
 	.code16
 	.section .kernel.text, "ax", @progbits
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
-	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
+	.globl	DiskDelete, ClearAttributes, DiskChunks, EmsRestoreMap
 	.globl	EmsTransfer, ImageNames, DiskFile, ShowMessageNow
-	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
+	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords, CrtcPort
 
 # AX = segment where the swappable region begins (clobbers DX).
 RegionSegment:
@@ -57,9 +57,8 @@ XmsExchange:
 	jmp	DiskExchange
 #endif
 
-# EMS: exchanges the region with the pages of StoreHandle (or, with CopyOnly,
-# copies the region into them). CF on failure; with the exchange, only while
-# nothing has been exchanged yet.
+# EMS: exchanges the region with the pages of StoreHandle. CF on failure,
+# only while nothing has been exchanged yet.
 EmsTransfer:
 	movb	$0x47, %ah
 	movw	KD(StoreHandle), %dx
@@ -87,10 +86,8 @@ EmsTransfer:
 	movw	KD(PageFrame), %es
 	xorw	%si, %si
 	xorw	%di, %di
-	cmpb	$0, CopyOnly
 	movw	%bp, %ds
 	cld
-	jne	5f
 	shrw	$1, %cx
 	jnc	3f
 	movb	%es:(%di), %al			# the odd last byte first
@@ -99,8 +96,6 @@ EmsTransfer:
 	incw	%si
 3:	jcxz	6f
 	call	ExchangeWords
-	jmp	6f
-5:	rep	movsb
 6:	popw	%ds
 	incw	%bx
 	addw	$0x400, %bp
@@ -109,11 +104,9 @@ EmsTransfer:
 	call	EmsRestoreMap
 	clc
 	ret
-8:	cmpb	$0, CopyOnly
-	jne	7f
-	testw	%bx, %bx
+8:	testw	%bx, %bx
 	jnz	FatalSwapError			# earlier pages are exchanged
-7:	call	EmsRestoreMap
+	call	EmsRestoreMap
 9:	movw	$4, KS(SwapError)
 	stc
 	ret
@@ -122,8 +115,6 @@ EmsRestoreMap:
 	movw	KD(StoreHandle), %dx
 	int	$0x67
 	ret
-CopyOnly:
-	.byte	0
 
 #if ZEM_USE_XMS
 # EDX = offset in the XMS block. CF on failure.
@@ -283,13 +274,14 @@ ShowMessageNow:
 	movb	$0x0F, %ah
 	int	$0x10
 	cmpb	$80, %ah
-	jbe	1f
+	jbe	.LMessageColumns
 	movb	$80, %ah
-1:	movb	%ah, KS(LineColumns)
+.LMessageColumns:
+	movb	%ah, KS(LineColumns)
 	movb	%al, KS(LineMode)
 	movb	%bh, KS(LinePage)
 	call	TextModeKept
-	jne	5f
+	jne	.LMessageDone
 	call	SaveCrtcCursor
 	movb	$0x03, %ah
 	int	$0x10
@@ -298,14 +290,15 @@ ShowMessageNow:
 	xorb	%dl, %dl
 	movw	KS(LineSave), %di
 	movzbw	KS(LineColumns), %cx
-2:	movb	$0x02, %ah
+.LMessageSaveRow:
+	movb	$0x02, %ah
 	int	$0x10
 	movb	$0x08, %ah
 	int	$0x10
 	movw	%ax, (%di)
 	addw	$2, %di
 	incb	%dl
-	loop	2b
+	loop	.LMessageSaveRow
 	xorb	%dl, %dl
 	movb	$0x02, %ah
 	int	$0x10
@@ -314,11 +307,12 @@ ShowMessageNow:
 	movzbw	KS(LineColumns), %cx
 	int	$0x10
 	movb	$2, %dl
-3:	lodsb
+.LMessageText:
+	lodsb
 	testb	%al, %al
-	jz	4f
+	jz	.LMessageCursor
 	cmpb	KS(LineColumns), %dl
-	jae	4f
+	jae	.LMessageCursor
 	pushw	%ax
 	movb	$0x02, %ah
 	int	$0x10
@@ -327,12 +321,14 @@ ShowMessageNow:
 	movw	$1, %cx
 	int	$0x10
 	incb	%dl
-	jmp	3b
-4:	movb	$0x02, %ah
+	jmp	.LMessageText
+.LMessageCursor:
+	movb	$0x02, %ah
 	movw	KS(LineCursor), %dx
 	int	$0x10
 	call	RestoreCrtcCursor
-5:	popw	%bp
+.LMessageDone:
+	popw	%bp
 	ret
 
 RestoreMessageRow:
@@ -402,15 +398,26 @@ RestoreCrtcCursor:
 # DX = the CRT controller's data port, with register 0Eh (cursor location,
 # high byte) selected. Clobbers AL.
 CrtcCursorHigh:
+	call	CrtcBase
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	ret
+
+# DX = the CRT controller's index port where it reads back (a VGA), else
+# the diagnostic port 80h, where a read and a write do no harm.
+CrtcPort:
+	movw	$0x80, %dx
+	TESTBITS	KF_VGA, %cs:KD(KernelFlags)
+	jz	1f
+# DX = the CRT controller's index port.
+CrtcBase:
 	pushw	%es
 	movw	$BDA_SEG, %dx
 	movw	%dx, %es
 	movw	%es:BDA_CrtcPort, %dx
 	popw	%es
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
-	ret
+1:	ret
 
 # Exchanges CX (not 0) words between DS:SI and ES:DI.
 ExchangeWords:

@@ -20,11 +20,12 @@ KernelInitialSave:
 	call	TakeVectorSnapshot
 	pushw	%cs
 	popw	%ds
+	movb	$MCB_LAST, KS(McbType)		# what ExchangeMcb puts in first
+	movw	KD(ProgramParas), %ax
+	movw	%ax, KS(McbSize)
 	cmpb	$0, KD(EmsChosen)
 	je	1f
-	movb	$1, CopyOnly
-	call	EmsTransfer
-	movb	$0, CopyOnly
+	call	EmsCopy
 	jmp	3f
 1:
 #if ZEM_USE_XMS
@@ -54,6 +55,48 @@ KernelInitialSave:
 	popl	%esi
 	popl	%ebx
 	retl
+
+# EMS: the region copied into the pages of StoreHandle, mapped one at a
+# time into physical page 0 as the exchange maps them. CF on failure.
+EmsCopy:
+	movb	$0x47, %ah
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	testb	%ah, %ah
+	jnz	9f
+	call	RegionSegment
+	movw	%ax, %bp
+	movl	KD(SwapSize), %eax
+	movl	%eax, KS(Remaining)
+	xorw	%bx, %bx			# logical page
+1:	movw	$0x4400, %ax
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	testb	%ah, %ah
+	jnz	8f
+	movl	KS(Remaining), %ecx
+	cmpl	$16384, %ecx
+	jbe	2f
+	movl	$16384, %ecx
+2:	subl	%ecx, KS(Remaining)
+	pushw	%ds
+	movw	KD(PageFrame), %es
+	movw	%bp, %ds
+	xorw	%si, %si
+	xorw	%di, %di
+	cld
+	rep	movsb
+	popw	%ds
+	incw	%bx
+	addw	$0x400, %bp
+	cmpl	$0, KS(Remaining)
+	jne	1b
+	call	EmsRestoreMap
+	clc
+	ret
+8:	call	EmsRestoreMap
+9:	stc
+	ret
 
 # DX = name: creates it with SwapFileAttr (clearing the attributes of a
 # file of that name first) and writes the region into it. CF.
@@ -110,7 +153,9 @@ VectorSnapshot:
 # The part of a pop-up that runs only while the image is in memory, called
 # by RunPopup with DS = CS on the slot's stack. PopupEnter: the interrupted
 # INT 21h vector kept, Ctrl-Break checking off, the program's own vectors
-# back, INT 21h through the DOS-call filter, the program's DTA.
+# back, INT 21h through the DOS-call filter, INT 00h to the run-time's own
+# handler (which ends the program through its exit procedures, and so the
+# pop-up through the manager's), the program's DTA.
 	.globl	PopupEnter, PopupLeave, ProgramVectorNumbers, ProgramVectors
 #define PROGRAM_VECTORS 13
 PopupEnter:
@@ -135,6 +180,9 @@ PopupEnter:
 	popw	%ds
 	movw	$0x2521, %ax
 	movw	$DosCallFilter, %dx
+	int	$0x21
+	movw	$0x2500, %ax			# a divide fault ends the pop-up as a
+	movw	$dos_int00, %dx			# program end inside it does
 	int	$0x21
 	movb	$0x2F, %ah
 	int	$0x21

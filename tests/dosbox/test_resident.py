@@ -43,13 +43,13 @@ class ResidentCase(H.DosBoxTestCase):
         self.assertEqual(box.screen_raw(), screen, "the screen after a refused pop-up")
 
     def assertUntouched(self, box, sync, keys=("Escape",)):
-        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA and
-        Ctrl-Break setting unchanged."""
+        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA,
+        Ctrl-Break setting and CRT controller index unchanged."""
         box.keys(*keys)
         box.wait_sync(sync)
         r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"], r["crtc"]),
+                         ("ok",) * 6)
         return r
 
     def popup(self, box, count, screen=None, cursor=None):
@@ -215,28 +215,32 @@ class Removal(ResidentCase):
         self.assertEqual(free_paragraphs(box), free_before)
 
     def test_program_end_inside_the_popup_removes_the_copy(self):
-        box = self.session(*self.PROGRAMS)
-        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
-                   "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
-        box.wait_sync("pre")
-        free_before = free_paragraphs(box)
-        box.release()
-        self.wait_ready(box)
-        box.keys("alt+Tab")
-        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
-        box.keys("q")
-        # The interrupted program goes on.
-        time.sleep(0.5)
-        box.keys("Tab", "Escape")
-        box.wait_sync("wait")
-        r = report(box)
-        self.assertEqual(r["keys"], "0F09 011B")
-        self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
-        # The copy's hooks are gone from the vector table it gave back.
-        self.assertEqual(r["vectors"], "0005 0008 0009 0010 0013 0016 0025 0026 0028")
-        box.wait_sync("end")
-        self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
-        self.assertEqual(free_paragraphs(box), free_before)
+        # The program's end (Q) and a divide fault (Z) inside the pop-up.
+        for key in ("q", "z"):
+            with self.subTest(key=key):
+                box = self.session(*self.PROGRAMS)
+                box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
+                           "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
+                box.wait_sync("pre")
+                free_before = free_paragraphs(box)
+                box.release()
+                self.wait_ready(box)
+                box.keys("alt+Tab")
+                box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+                box.keys(key)
+                # The interrupted program goes on.
+                time.sleep(0.5)
+                box.keys("Tab", "Escape")
+                box.wait_sync("wait")
+                r = report(box)
+                self.assertEqual(r["keys"], "0F09 011B")
+                self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
+                # The copy's hooks are gone from the vector table it gave back.
+                self.assertEqual(r["vectors"], "0005 0008 0009 0010 0013 0016 0025 0026 0028")
+                box.wait_sync("end")
+                self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
+                self.assertEqual(free_paragraphs(box), free_before)
+                box.stop()
 
     def test_program_end_inside_a_popup_that_cannot_be_released(self):
         # A later program holds INT 09h: the copy stays, the pop-up is left

@@ -422,11 +422,13 @@ class GraphicsModeAndPrompt(TsrCase):
         self.assertEqual(box.wait_sync("gfx"), 1)
         report = dict(l.split(" ", 1) for l in box.read_file("GFX13.OUT").decode().split("\r\n") if l)
         self.assertEqual(report["pixels"], "ok")
-        self.assertEqual(int(report["speaker"], 16) & 3, 0)           # silent again
+        # Port 61h and timer channel 2 as GFX13 set them: gate on, speaker
+        # off, count 4321 (found again by sampling: a little below).
+        self.assertEqual(int(report["speaker"], 16) & 3, 1)
+        self.assertIn(int(report["divisor"]), range(4321 - 16, 4321 + 1))
         # The largest count sampled lies a little below the reload value,
-        # the more so on a busy host; 220 Hz would read 5423, DOSBox's own
-        # setting 1318.
-        self.assertIn(int(report["divisor"]), range(TONE_DIVISOR - 200, TONE_DIVISOR + 1))
+        # the more so on a busy host; 220 Hz would read 5423.
+        self.assertIn(int(report["tone"]), range(TONE_DIVISOR - 400, TONE_DIVISOR + 1))
 
         self.assertEqual(box.wait_sync("refused"), 0)
         self.assertEqual(box.screen().text(1, 1, 40), NOT_REMOVED.ljust(40))

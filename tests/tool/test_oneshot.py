@@ -83,6 +83,7 @@ CASES = [
     (["STRASSE"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
     (["Straße"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
     (["Haeuser"], [HOUSE, "houses=Häuser/ {pl}"], True, 0),
+    (["häuser"], [HOUSE, "houses=Häuser/ {pl}"], True, 0),
     (["groesse"], ["size=Größe/ {f}", "big=groß/ {adj} <bigger, größer>"], True, 0),
     # a blank finds "_"; words are joined with blanks; "to_" verbs rank as the verb
     (["to", "go"], [GO, "to_go_home=nach Hause gehen"], True, 0),
@@ -112,6 +113,10 @@ CASES = [
     (["-n", "2", "haus"], [HOUSE, "home=Haus/ {n}"], True, 0),
     (["-n1", "zu Hause"], ["at_home=zu Hause"], True, 0),
     (["-n", "3", "go"], [GO, "go-ahead=Startzeichen/ {n}", "to_go_home=nach Hause gehen"], True, 0),
+    # --file-order: as found, without ranking
+    (["--file-order", "go"], ["going=Gehen/ {n}", GO, "to_go_home=nach Hause gehen",
+                              "go-ahead=Startzeichen/ {n}"], True, 0),
+    (["--file-order", "-n", "1", "go"], ["going=Gehen/ {n}"], True, 0),
     # colour: never into a pipe unless asked
     (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF +
                                      " {f} (in der Stadt) <streets, Straßen>",

@@ -7,42 +7,28 @@
 #include <set>
 
 #include "resident/kernel/kernel_data.h"
+#include "resident/kernel/kernel_layout.h"
 #include "resident/kernel/kernel_logic.h"
 
 namespace zem {
 namespace {
 
-// The constants of kernel_layout.h that the kernel's assembly addresses the
-// records with (every .S file includes it) and that no compile-time check
-// covers, against the C++ records.
-TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
+// What the kernel's assembly takes from the order of the fields, besides
+// the offsets generated into kernel_layout.h: loop counts from the distance
+// to the next field.
+TEST(KernelLayout, AssemblyCountsFromTheOrderOfFields) {
   struct Case {
     const char* name;
     long used;
-    size_t layout;
+    size_t count;
   } cases[] = {
-      {"MR_Name", MR_Name, offsetof(ModuleRecord, Name)},
-      {"MR_Entry", MR_Entry, offsetof(ModuleRecord, Entry)},
-      {"MR_Older", MR_Older, offsetof(ModuleRecord, Older)},
-      {"MR_Newer", MR_Newer, offsetof(ModuleRecord, Newer)},
-      {"MR_Owner", MR_Owner, offsetof(ModuleRecord, Owner)},
-      // RemovalResult is read through the record's address.
-      {"MR_RemovalResult", MR_RemovalResult,
-       offsetof(KernelData, RemovalResult) - offsetof(KernelData, Module)},
-      {"VH_Vector", VH_Vector, offsetof(VectorHookEntry, Vector)},
-      {"VH_Previous", VH_Previous, offsetof(VectorHookEntry, Previous)},
-      {"VH_Handler", VH_Handler, offsetof(VectorHookEntry, Handler)},
-      {"VH_Active", VH_Active, offsetof(VectorHookEntry, Active)},
-      {"VH_SIZE", VH_SIZE, sizeof(VectorHookEntry)},
       {"VectorHook entries", (KD_RequestTicks - KD_VectorHook) / VH_SIZE,
        sizeof Kd.VectorHook / sizeof Kd.VectorHook[0]},
-      {"XM_Length", XM_Length, offsetof(XmsMoveBlock, Length)},
-      {"XM_SourceHandle", XM_SourceHandle, offsetof(XmsMoveBlock, SourceHandle)},
-      {"XM_SourceOffset", XM_SourceOffset, offsetof(XmsMoveBlock, SourceOffset)},
-      {"XM_DestHandle", XM_DestHandle, offsetof(XmsMoveBlock, DestHandle)},
-      {"XM_DestOffset", XM_DestOffset, offsetof(XmsMoveBlock, DestOffset)},
+      {"HotKeys words", (KD_VectorHook - KD_HotKeys) / 2, sizeof Kd.HotKeys / 2},
+      {"RegionVectors entries", (KS_RegionVectorCount - KS_RegionVectors) / RV_SIZE,
+       sizeof Ks.RegionVectors / sizeof Ks.RegionVectors[0]},
   };
-  for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.count) << c.name;
 }
 
 TEST(KernelLayout, TheKernelStackHasRoomAndNothingLiveBelowIt) {

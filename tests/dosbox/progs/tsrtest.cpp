@@ -7,7 +7,8 @@
 //                       "store 2" XMS, "store 3" disk.
 // TSRTEST /D X         installs TSRTEST with its swap files on drive X.
 // The pop-up marks row 1 with "TSRPOP <count>", waits for a key and puts the
-// screen and cursor back; the key Q ends the program inside the pop-up, F
+// screen and cursor back; the key Q ends the program inside the pop-up, Z
+// divides by zero there, F
 // first fills the swap files' drive with FILL.$$$ up to its last 2 KB.
 #include "platform/dos/dos.h"
 #include "resident/kernel/kernel_layout.h"
@@ -121,6 +122,7 @@ void Popup() {
   r.eax = 0x0000;
   Intr(0x16, r);
   if ((r.al() | 0x20) == 'q') Halt(0);
+  if ((r.al() | 0x20) == 'z') asm volatile("xorl %%ecx, %%ecx\n\tdivl %%ecx" ::: "eax", "ecx", "edx");
   if ((r.al() | 0x20) == 'f') FillDrive();
   FileClose(file);
   RestoreScreen();
