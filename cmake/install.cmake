@@ -101,6 +101,12 @@ foreach(program zem zemtsr)
     # Full RELRO, as Debian's hardening builds link.
     target_link_options(${program} PRIVATE -Wl,-z,relro -Wl,-z,now)
     install(TARGETS ${program} RUNTIME DESTINATION bin)
+    # Stripped (--strip, and so the package) also without the compilers'
+    # .comment notes, as Debian's own packages are.
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
     install(FILES ${ZEM_COMPLETION}/zem.bash
       DESTINATION share/bash-completion/completions RENAME ${program})
     install(FILES ${ZEM_COMPLETION}/_${program} DESTINATION share/zsh/vendor-completions)

@@ -69,6 +69,7 @@ set(ZEM_LOOKUP_SOURCES
 # Consoles drawn from the cell screen.
 set(ZEM_CELL_CONSOLE_SOURCES ${S}/platform/cellconsole.cpp)
 set(ZEM_TERMINAL_SOURCES
+  ${S}/platform/posix/signals.cpp
   ${S}/platform/posix/terminal.cpp
   ${S}/platform/posix/terminalkeys.cpp)
 set(ZEM_TERMINAL_MAIN ${S}/platform/posix/main.cpp)
@@ -85,7 +86,16 @@ set(ZEM_VTPOP_SOURCES
   ${S}/platform/posix/hotkey.cpp
   ${S}/platform/posix/passthrough.cpp
   ${S}/platform/posix/pty.cpp
+  ${S}/platform/posix/signals.cpp
   ${S}/platform/posix/termmodes.cpp
+  ${S}/platform/posix/vtguard.cpp
+  ${S}/platform/posix/vtscreen.cpp)
+
+# The copy of the child's screen alone (for the fuzz target).
+set(ZEM_VTCOPY_SOURCES
+  ${S}/platform/posix/runtime_cp437.cpp
+  ${S}/platform/posix/termmodes.cpp
+  ${S}/platform/posix/vtguard.cpp
   ${S}/platform/posix/vtscreen.cpp)
 
 # The native zem's one-shot look-up (zem WORD...).

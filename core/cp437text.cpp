@@ -5,32 +5,12 @@
 #include <emmintrin.h>
 #endif
 
-#include <string>
-
 #include "platform/posix/cp437.h"
 
 namespace zem {
 
-namespace {
-
-// The UTF-8 form of every CP437 byte: length, then up to three bytes.
-struct Utf8Table {
-  char Form[256][4];
-  Utf8Table() {
-    for (int b = 0; b < 256; ++b) {
-      std::string s;
-      if ((b >= 0x20 && b < 0x7F) || b == '\t') s = char(b);
-      else AppendUtf8(s, Cp437ToUnicode(uint8_t(b)));
-      Form[b][0] = char(s.size());
-      memcpy(Form[b] + 1, s.data(), s.size());
-    }
-  }
-};
-
-}  // namespace
-
 char* Cp437ToUtf8(char* o, const char* text, size_t length) {
-  static const Utf8Table table;
+  static const Utf8Form* const forms = Cp437Utf8Forms();
   size_t i = 0;
 #if defined(__SSE2__)
   // Printable ASCII goes sixteen bytes at a time; the bytes between go
@@ -49,14 +29,29 @@ char* Cp437ToUtf8(char* o, const char* text, size_t length) {
     }
     const unsigned k = unsigned(__builtin_ctz(other));
     o += k;
-    const char* f = table.Form[uint8_t(text[i + k])];
+    const char* f = forms[uint8_t(text[i + k])];
     memcpy(o, f + 1, 3);
     o += f[0];
     i += k + 1;
   }
+  if (i < length) {
+    // The rest of the line through a vector of its own: most lines end
+    // in printable ASCII.
+    const size_t rest = length - i;
+    alignas(16) char tail[16] = {};
+    memcpy(tail, text + i, rest);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    const unsigned other =
+        unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, del)))) &
+        ((1u << rest) - 1);
+    if (other == 0) {
+      memcpy(o, tail, rest);
+      return o + rest;
+    }
+  }
 #endif
   for (; i < length; ++i) {
-    const char* f = table.Form[uint8_t(text[i])];
+    const char* f = forms[uint8_t(text[i])];
     memcpy(o, f + 1, 3);
     o += f[0];
   }

@@ -41,10 +41,10 @@ class ToScreen : public RankedHits::Out {
 // A read error as the DOS code the screen shows.
 Status ReadErrorCode(int e) {
   switch (e) {
-    case EBADF: return 6;
-    case EACCES: case EPERM: return 5;
+    case EBADF: return kInvalidHandle;
+    case EACCES: case EPERM: return kAccessDenied;
   }
-  return 100;
+  return kReadFailed;
 }
 
 }  // namespace

@@ -18,7 +18,13 @@ void RankedHits::Store(Group& g, const char* line, size_t length) {
   const size_t need = kLengthWord + length;
   if (g.Chunks.empty() || g.Chunks.back().Size - g.Chunks.back().Used < need) {
     size_t size = need > kChunk ? need : kChunk;
-    g.Chunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+    if (size == kChunk && !spare_.empty()) {
+      g.Chunks.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+      g.Chunks.back().Used = 0;
+    } else {
+      g.Chunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+    }
     g.Bytes += size;
     held_ += size;
   }
@@ -40,6 +46,8 @@ bool RankedHits::Spill() {
   biggest->HasSpilled = true;
   held_ -= biggest->Bytes;
   biggest->Bytes = 0;
+  for (Chunk& c : biggest->Chunks)
+    if (c.Size == kChunk) spare_.push_back(std::move(c));
   std::vector<Chunk>().swap(biggest->Chunks);
   return true;
 }

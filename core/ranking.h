@@ -21,7 +21,7 @@ class RankedHits {
  public:
   // Bytes of kept lines (with their length words) held in memory.
   static constexpr size_t kMemoryBudget = 16u << 20;
-  static constexpr int kMaxRanks = 8;
+  static constexpr int kMaxRanks = 16;  // room for finer ranks than RankOf gives today
 
   // limit: at most this many hits are given out (0: all of them).
   RankedHits(int ranks, uint64_t limit);
@@ -65,6 +65,7 @@ class RankedHits {
 
   int ranks_;
   uint64_t limit_;
+  std::vector<Chunk> spare_;  // emptied by a spill, for reuse
   size_t held_ = 0;  // bytes in memory, all groups
   bool failed_ = false;
   uint64_t count_[kMaxRanks] = {};  // hits found of each rank

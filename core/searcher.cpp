@@ -124,6 +124,9 @@ struct Searcher::Filter {
   // The first position p >= from with First at p and Second at p +
   // Distance, both inside text[0, n); kNone when there is none.
   size_t Find(const char* text, size_t from, size_t n) const;
+  // The candidates from p on, as bits: bit k stands for position chunk + k
+  // (chunk >= p, k < 64); 0 when there is none up to n.
+  uint64_t Scan(const char* text, size_t p, size_t n, size_t& chunk) const;
 
   // The pairs that the frequencies of single bytes rate best; which of them
   // is rarest in fact is seen in the first block (letters go together:
@@ -185,37 +188,35 @@ ZEM_AVX2 inline __m256i InClass(const char* p, const ByteClass& c) {
 }
 
 template <int NA, int NB>
-ZEM_AVX2 size_t WideFind(const char* text, size_t p, size_t n, size_t d, const ByteClass& a,
-                         const ByteClass& b) {
-  // 64 bytes a step while nothing is found, then 32.
+ZEM_AVX2 uint64_t WideScan(const char* text, size_t p, size_t n, size_t d, const ByteClass& a,
+                           const ByteClass& b, size_t& chunk) {
   for (; p + d + 64 <= n; p += 64) {
     const __m256i x = _mm256_and_si256(InClass<NA>(text + p, a), InClass<NB>(text + p + d, b));
     const __m256i y =
         _mm256_and_si256(InClass<NA>(text + p + 32, a), InClass<NB>(text + p + 32 + d, b));
     const __m256i any = _mm256_or_si256(x, y);
-    if (!_mm256_testz_si256(any, any)) break;
+    if (_mm256_testz_si256(any, any)) continue;
+    chunk = p;
+    return uint64_t(uint32_t(_mm256_movemask_epi8(x))) |
+           uint64_t(uint32_t(_mm256_movemask_epi8(y))) << 32;
   }
-  for (; p + d + 32 <= n; p += 32) {
-    const __m256i both = _mm256_and_si256(InClass<NA>(text + p, a), InClass<NB>(text + p + d, b));
-    if (const uint32_t mask = uint32_t(_mm256_movemask_epi8(both)))
-      return p + size_t(__builtin_ctz(mask));
-  }
-  return p;
+  chunk = p;
+  return 0;
 }
 
-ZEM_AVX2 size_t WideDispatch(const char* text, size_t p, size_t n, size_t d,
-                             const ByteClass& a, const ByteClass& b) {
+ZEM_AVX2 uint64_t WideDispatch(const char* text, size_t p, size_t n, size_t d,
+                               const ByteClass& a, const ByteClass& b, size_t& chunk) {
   const int na = a.Count <= 2 ? a.Count : 4, nb = b.Count <= 2 ? b.Count : 4;
   switch (na * 8 + nb) {
-    case 1 * 8 + 1: return WideFind<1, 1>(text, p, n, d, a, b);
-    case 1 * 8 + 2: return WideFind<1, 2>(text, p, n, d, a, b);
-    case 1 * 8 + 4: return WideFind<1, 4>(text, p, n, d, a, b);
-    case 2 * 8 + 1: return WideFind<2, 1>(text, p, n, d, a, b);
-    case 2 * 8 + 2: return WideFind<2, 2>(text, p, n, d, a, b);
-    case 2 * 8 + 4: return WideFind<2, 4>(text, p, n, d, a, b);
-    case 4 * 8 + 1: return WideFind<4, 1>(text, p, n, d, a, b);
-    case 4 * 8 + 2: return WideFind<4, 2>(text, p, n, d, a, b);
-    default: return WideFind<4, 4>(text, p, n, d, a, b);
+    case 1 * 8 + 1: return WideScan<1, 1>(text, p, n, d, a, b, chunk);
+    case 1 * 8 + 2: return WideScan<1, 2>(text, p, n, d, a, b, chunk);
+    case 1 * 8 + 4: return WideScan<1, 4>(text, p, n, d, a, b, chunk);
+    case 2 * 8 + 1: return WideScan<2, 1>(text, p, n, d, a, b, chunk);
+    case 2 * 8 + 2: return WideScan<2, 2>(text, p, n, d, a, b, chunk);
+    case 2 * 8 + 4: return WideScan<2, 4>(text, p, n, d, a, b, chunk);
+    case 4 * 8 + 1: return WideScan<4, 1>(text, p, n, d, a, b, chunk);
+    case 4 * 8 + 2: return WideScan<4, 2>(text, p, n, d, a, b, chunk);
+    default: return WideScan<4, 4>(text, p, n, d, a, b, chunk);
   }
 }
 #endif
@@ -255,24 +256,38 @@ void Searcher::Filter::Choose(const char* text, size_t n) {
   std::vector<Choice>().swap(Choices);
 }
 
-size_t Searcher::Filter::Find(const char* text, size_t p, size_t n) const {
+uint64_t Searcher::Filter::Scan(const char* text, size_t p, size_t n, size_t& chunk) const {
   const size_t d = Distance;
 #if defined(__x86_64__)
   if (Wide) {
-    p = WideDispatch(text, p, n, d, First, Second);
-    if (p + d + 32 <= n) return p;  // a candidate
+    if (const uint64_t mask = WideDispatch(text, p, n, d, First, Second, chunk)) return mask;
+    p = chunk;
   }
 #endif
 #if defined(__SSE2__)
   for (; p + d + 16 <= n; p += 16) {
     const __m128i both = _mm_and_si128(InClassSse(text + p, First), InClassSse(text + p + d, Second));
-    if (const unsigned mask = unsigned(_mm_movemask_epi8(both)))
-      return p + size_t(__builtin_ctz(mask));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(both))) {
+      chunk = p;
+      return mask;
+    }
   }
 #endif
-  for (; p + d < n; ++p)
-    if (First.Has[uint8_t(text[p])] && Second.Has[uint8_t(text[p + d])]) return p;
-  return kNone;
+  while (p + d < n) {
+    uint64_t mask = 0;
+    chunk = p;
+    for (; p + d < n && p < chunk + 64; ++p)
+      if (First.Has[uint8_t(text[p])] && Second.Has[uint8_t(text[p + d])])
+        mask |= uint64_t(1) << (p - chunk);
+    if (mask) return mask;
+  }
+  return 0;
+}
+
+size_t Searcher::Filter::Find(const char* text, size_t p, size_t n) const {
+  size_t chunk = 0;
+  const uint64_t mask = Scan(text, p, n, chunk);
+  return mask ? chunk + size_t(__builtin_ctzll(mask)) : kNone;
 }
 
 Searcher::Searcher(Matcher& matcher)
@@ -399,9 +414,16 @@ bool Searcher::FilteredLines(const char* text, size_t n, LineSink& sink) {
   const Filter& f = *filter_;
   const bool fromLineStart = options_.FromLineStart;
   size_t p = 0, floor = 0;  // floor: the start of the line p lies in
+  size_t chunk = 0;
+  uint64_t mask = 0;  // the candidates not yet looked at, from chunk on
   for (;;) {
-    const size_t q = f.Find(text, p, n);
-    if (q == kNone) return true;
+    if (mask == 0) {
+      mask = f.Scan(text, p, n, chunk);
+      if (mask == 0) return true;
+    }
+    const size_t q = chunk + size_t(__builtin_ctzll(mask));
+    mask &= mask - 1;
+    if (q < p) continue;  // in a line already found
     p = q + 1;
     bool split = false;  // the two bytes lie in different lines
     for (size_t k = q; k < q + f.Distance && !split; ++k) split = IsEnd(text[k]);
@@ -425,6 +447,7 @@ bool Searcher::FilteredLines(const char* text, size_t n, LineSink& sink) {
     const size_t last = LineEnd(text, q, n);
     if (!Report(text, first, last, sink)) return false;
     p = floor = last + 1;
+    if (p - chunk >= 64) mask = 0;
   }
 }
 

@@ -124,16 +124,17 @@ class WindowSink : public HitSink {
 // Hits into the hit file.
 class FileSink : public WindowSink {
  public:
-  explicit FileSink(StrRef dictionary) : dictionary_(dictionary) {}
+  explicit FileSink(const SearchRequest& request)
+      : word_(request.Word), dictionary_(request.Dictionary) {}
   bool Begin(Status open_status) override {
     WindowSink::Begin(open_status);
-    return CreateHitFile(file_, Lookup.SearchWord, dictionary_, HitFileWriteFailed) == 0;
+    return CreateHitFile(file_, word_, dictionary_, HitFileWriteFailed) == 0;
   }
   void Hit(StrRef line) override { file_.WriteLine(line.Ptr, line.Len); }
   void Finish() { file_.Close(); }
 
  private:
-  StrRef dictionary_;
+  StrRef word_, dictionary_;
   TextFile file_;
 };
 
@@ -160,7 +161,7 @@ class FileSink : public WindowSink {
 
 // Natively a write into the hit file that failed (the file is gone
 // again): the same box, with the exit code of the write error.
-[[noreturn]] void HitFileWriteFailed() { HitFileFailed(101); }
+[[noreturn]] void HitFileWriteFailed() { HitFileFailed(kWriteFailed); }
 
 }  // namespace
 
@@ -170,16 +171,16 @@ void ShowIoErrorText(Status code) {
   const char* text = nullptr;
   switch (code) {
     case 0: text = ""; break;
-    case 2: text = "Datei nicht gefunden."; break;
-    case 3: text = "Suchweg nicht gefunden."; break;
-    case 4: text = "Zuviele Dateien ge\x94" "ffnet."; break;
-    case 5: text = "Dateizugriff verweigert."; break;
-    case 6: text = "Unzul\x84ssige Dateibehandlung."; break;
-    case 100: text = "Leseversuch vor dem Dateiende."; break;
-    case 101: text = "Disketten- oder Festplattenschreibfehler."; break;
-    case 102: text = "Datei nicht zugewiesen."; break;
-    case 103: text = "Datei nicht ge\x94" "ffnet."; break;
-    case 104: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
+    case kFileNotFound: text = "Datei nicht gefunden."; break;
+    case kPathNotFound: text = "Suchweg nicht gefunden."; break;
+    case kTooManyOpenFiles: text = "Zuviele Dateien ge\x94" "ffnet."; break;
+    case kAccessDenied: text = "Dateizugriff verweigert."; break;
+    case kInvalidHandle: text = "Unzul\x84ssige Dateibehandlung."; break;
+    case kReadFailed: text = "Leseversuch vor dem Dateiende."; break;
+    case kWriteFailed: text = "Disketten- oder Festplattenschreibfehler."; break;
+    case kFileNotAssigned: text = "Datei nicht zugewiesen."; break;
+    case kFileNotOpen: text = "Datei nicht ge\x94" "ffnet."; break;
+    case kNotOpenForInput: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
     case -1: text = "Dateiende."; break;
   }
   if (text) {
@@ -207,7 +208,7 @@ void SearchPass(StrRef path) {
   const SearchRequest request = {Lookup.SearchWord, Lookup.MatchFromLineStart,
                                  path, HitLimit + 1};
   WindowSink window;
-  FileSink file(path);
+  FileSink file(request);
   HitSink& sink = toFile ? static_cast<HitSink&>(file) : window;
 #ifdef ZEM_DOS
   const SearchResult result = SearchDictionary(

@@ -59,7 +59,7 @@ Status TextFile::RewriteOrdinary(const char* name, const char* const* in_use,
 
 void TextFile::Fail(uint8_t code) {
 #ifndef ZEM_DOS
-  if (code == 101 && write_failed_) {
+  if (code == kWriteFailed && write_failed_) {
     void (*handler)() = write_failed_;
     write_failed_ = nullptr;
     if (handle_ > kLastStandardHandle) FileClose(handle_);
@@ -76,19 +76,19 @@ bool TextFile::FillInput() {
   if (pos_ < end_) return true;
   uint16_t got = 0;
   Status s = FileRead(handle_, buf_, sizeof buf_, got);
-  if (s != 0) Fail(100);
+  if (s != 0) Fail(kReadFailed);
   pos_ = 0;
   end_ = got;
   return got != 0;
 }
 
 bool TextFile::AtEnd() {
-  if (mode_ != kInput) Fail(104);
+  if (mode_ != kInput) Fail(kNotOpenForInput);
   return !FillInput() || buf_[pos_] == 0x1A;
 }
 
 uint8_t TextFile::ReadLine(char* out, uint8_t capacity) {
-  if (mode_ != kInput) Fail(104);
+  if (mode_ != kInput) Fail(kNotOpenForInput);
   uint8_t n = 0;
   while (FillInput()) {
     char c = buf_[pos_];
@@ -112,7 +112,7 @@ void TextFile::Put(char c) {
 #endif
 
 void TextFile::Write(const char* text, uint16_t length) {
-  if (mode_ != kOutput) Fail(mode_ == kClosed ? 103 : 105);
+  if (mode_ != kOutput) Fail(mode_ == kClosed ? kFileNotOpen : kNotOpenForOutput);
 #ifndef ZEM_DOS
   if (native_text_) {
     std::string utf8;
@@ -146,11 +146,11 @@ void TextFile::Flush() {
   Status s = FileWrite(handle_, buf_, pos_, written);
   uint16_t count = pos_;
   pos_ = 0;
-  if (s != 0 || written != count) Fail(101);
+  if (s != 0 || written != count) Fail(kWriteFailed);
 }
 
 void TextFile::Close() {
-  if (mode_ == kClosed) Fail(103);
+  if (mode_ == kClosed) Fail(kFileNotOpen);
   if (mode_ == kOutput) Flush();
   Mode was = mode_;
   uint16_t handle = handle_;
@@ -164,7 +164,7 @@ void TextFile::Close() {
   write_failed_ = nullptr;
   if (failed && was == kOutput && handler) handler();
 #endif
-  if (failed) Fail(was == kOutput ? 101 : 100);
+  if (failed) Fail(was == kOutput ? kWriteFailed : kReadFailed);
 }
 
 }  // namespace zem

@@ -21,13 +21,13 @@ bool TakePrefix(std::string& s, std::initializer_list<const char*> prefixes) {
   return false;
 }
 
+const struct {
+  const char* Name;
+  char Byte;
+} kNamed[] = {{"Tab", '\t'}, {"Space", ' '}, {"Esc", '\033'}, {"Enter", '\r'}};
+
 // The byte a key name stands for: one printable character or a named key.
 bool KeyByte(const std::string& s, char& c) {
-  static const struct {
-    const char* Name;
-    char Byte;
-  } kNamed[] = {{"Tab", '\t'}, {"Space", ' '}, {"Esc", '\033'},
-                {"Enter", '\r'}};
   for (const auto& k : kNamed)
     if (strcasecmp(s.c_str(), k.Name) == 0) {
       c = k.Byte;
@@ -38,6 +38,13 @@ bool KeyByte(const std::string& s, char& c) {
     return true;
   }
   return false;
+}
+
+// The name of a key byte, for showing: the named keys by name.
+std::string NamedKey(char c) {
+  for (const auto& k : kNamed)
+    if (k.Byte == c) return k.Name;
+  return std::string(1, c);
 }
 
 // F1-F12 as xterm and its kin send them, with the VT220 and Linux console
@@ -53,19 +60,24 @@ const char* const kFunctionKeys[12][3] = {
 
 }  // namespace
 
-bool ParseHotKey(const std::string& name, std::vector<std::string>& sequences) {
+bool ParseHotKey(const std::string& name, std::vector<std::string>& sequences,
+                 std::string* shown) {
   sequences.clear();
   std::string s = name;
+  std::string shown_name;
+  if (!shown) shown = &shown_name;
   char c;
   if (TakePrefix(s, {"M-", "A-", "Alt+", "Alt-", "Meta-"})) {
     if (!KeyByte(s, c)) return false;
     sequences.push_back(std::string("\033") + c);
+    *shown = "Alt+" + NamedKey(c);
     return true;
   }
   if (TakePrefix(s, {"C-", "Ctrl+", "Ctrl-", "^"})) {
     if (s.size() != 1) return false;
     c = s[0];
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    *shown = std::string("Ctrl+") + c;
     if (c == '?') {
       sequences.push_back("\x7F");
     } else if (c >= '@' && c <= '_') {
@@ -81,6 +93,7 @@ bool ParseHotKey(const std::string& name, std::vector<std::string>& sequences) {
     if (n < 1 || n > 12 || s[1] == '0') return false;
     for (const char* seq : kFunctionKeys[n - 1])
       if (seq) sequences.push_back(seq);
+    *shown = "F" + std::to_string(n);
     return true;
   }
   return false;

@@ -15,8 +15,10 @@ extern const char kDefaultHotKey[];
 // Names: M-x or Alt+x (ESC, then x; x may be Tab, Space, Esc or any
 // printable character), C-x, Ctrl+x or ^x (the control character of x:
 // @, a letter, [, \, ], ^, _ or ?), F1 to F12. Letters after M- keep their
-// case; C- takes either. False for any other name.
-bool ParseHotKey(const std::string& name, std::vector<std::string>& sequences);
+// case; C- takes either. False for any other name. shown, when given,
+// gets the key's name as the user reads it: Alt+Tab, Alt+x, Ctrl+], F12.
+bool ParseHotKey(const std::string& name, std::vector<std::string>& sequences,
+                 std::string* shown = nullptr);
 
 class HotKeyMatcher {
  public:

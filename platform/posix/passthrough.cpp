@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/posix/hotkey.h"
+#include "platform/posix/signals.h"
 
 namespace zem {
 
@@ -21,23 +22,42 @@ namespace {
 // before it goes on to the child.
 const int kHoldMs = 25;
 
-int g_signal_pipe[2] = {-1, -1};
 struct termios g_saved_modes;
 bool g_have_saved_modes = false;
 bool g_raw = false;
+pid_t g_child = -1;
 
-void OnSignal(int sig) {
-  int saved = errno;
-  unsigned char b = (unsigned char)sig;
-  ssize_t r = write(g_signal_pipe[1], &b, 1);
-  (void)r;
-  errno = saved;
+// What gives the terminal back when a signal ends zemtsr, kept up to date
+// as the child switches modes; two buffers, so that the handler always
+// reads a whole one.
+struct LeaveBuffer {
+  char Bytes[1024];
+  size_t Len = 0;
+};
+LeaveBuffer g_leave[2];
+volatile sig_atomic_t g_leave_current = 0;
+
+void SetLeaveSequence(const std::string& seq) {
+  int next = 1 - g_leave_current;
+  size_t n = seq.size() < sizeof g_leave[next].Bytes ? seq.size()
+                                                      : sizeof g_leave[next].Bytes;
+  memcpy(g_leave[next].Bytes, seq.data(), n);
+  g_leave[next].Len = n;
+  g_leave_current = next;
 }
 
-void OnFatalSignal(int sig) {
+// A signal that ends zemtsr: the terminal back as it was found, the child
+// hung up (and continued, should it be stopped, so that it hears it).
+void OnEndingSignal(int sig) {
+  const LeaveBuffer& leave = g_leave[g_leave_current];
+  ssize_t r = write(STDOUT_FILENO, leave.Bytes, leave.Len);
+  (void)r;
   Passthrough::RestoreTerminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  if (g_child > 0) {
+    kill(g_child, SIGHUP);
+    kill(g_child, SIGCONT);
+  }
+  EndBySignal(sig);
 }
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -57,8 +77,10 @@ void WriteAll(int fd, const char* p, size_t n) {
   }
 }
 
-const int kForwarded[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-const int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals for the loop: a new window size, the child's end, and those that
+// the child gets (zemtsr ends with it).
+const int kForwarded[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+const int kToLoop[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
 }  // namespace
 
@@ -80,29 +102,30 @@ void Passthrough::ReadSize() {
   }
 }
 
-bool Passthrough::Start(char* const* argv, std::string& error) {
+bool Passthrough::Start(char* const* argv, const std::string& greeting,
+                        std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "Ein- und Ausgabe müssen ein Terminal sein.";
     return false;
   }
-  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!SignalPipe::Open()) {
     error = strerror(errno);
     return false;
   }
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnSignal;
-  sa.sa_flags = SA_RESTART;
-  for (int sig : kForwarded) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = OnFatalSignal;
-  sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int sig : kFatal) sigaction(sig, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  for (int sig : kForwarded) CatchSignal(sig, SignalPipe::Handler, SA_RESTART);
+  CatchSignal(SIGWINCH, SignalPipe::Handler, SA_RESTART);
+  CatchSignal(SIGCHLD, SignalPipe::Handler, SA_RESTART);
+  signal(SIGPIPE, SIG_IGN);  // a terminal gone shows as a failed write
+  CatchEndingSignals(OnEndingSignal, kToLoop, sizeof kToLoop / sizeof kToLoop[0]);
 
   ReadSize();
-  if (!child_.Start(argv, STDIN_FILENO, rows_, cols_, error)) return false;
   vt_ = new VtScreen(rows_, cols_);
+  if (!greeting.empty()) {
+    Write(greeting);
+    vt_->Feed(greeting.data(), greeting.size());
+  }
+  if (!child_.Start(argv, STDIN_FILENO, rows_, cols_, error)) return false;
+  g_child = child_.Pid();
 
   g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   if (g_have_saved_modes) {
@@ -147,11 +170,28 @@ void Passthrough::TakeChildOutput() {
       child_output_closed_ = true;
       return;
     }
+    if (!popup_) WriteAll(STDOUT_FILENO, buf, size_t(r));
     modes_.Feed(buf, size_t(r));
     vt_->Feed(buf, size_t(r));
-    if (!popup_) WriteAll(STDOUT_FILENO, buf, size_t(r));
+    UpdateLeaveSequence();
   }
 }
+
+// What switches off what the terminal has on now for the child (or for the
+// pop-up) and brings the normal screen back.
+std::string Passthrough::LeaveSequence() const {
+  std::string out;
+  if (popup_) {
+    if (shown_alt_) out += "\033[?1049l";
+    return out + "\033[?25h\033[0m";
+  }
+  out = modes_.Plain();
+  if (vt_->AltScreen()) out += "\033[?1049l";
+  if (!vt_->CursorVisible()) out += "\033[?25h";
+  return out + "\033[0m";
+}
+
+void Passthrough::UpdateLeaveSequence() { SetLeaveSequence(LeaveSequence()); }
 
 void Passthrough::OnResize() {
   int rows = rows_, cols = cols_;
@@ -165,20 +205,17 @@ void Passthrough::OnResize() {
 }
 
 void Passthrough::TakeSignals(bool* resized) {
-  unsigned char sigs[64];
-  ssize_t n;
-  while ((n = read(g_signal_pipe[0], sigs, sizeof sigs)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      int sig = sigs[i];
-      if (sig == SIGWINCH) {
-        int rows = rows_, cols = cols_;
-        OnResize();
-        if (resized && (rows != rows_ || cols != cols_)) *resized = true;
-      } else if (sig == SIGCHLD) {
-        if (child_.Reap()) TakeChildOutput();
-      } else {
-        child_.Signal(sig);
-      }
+  while (int sig = SignalPipe::Next()) {
+    if (sig == SIGWINCH) {
+      int rows = rows_, cols = cols_;
+      OnResize();
+      if (resized && (rows != rows_ || cols != cols_)) *resized = true;
+    } else if (sig == SIGCHLD) {
+      if (child_.Reap()) TakeChildOutput();
+    } else {
+      // A stopped child would never hear it.
+      child_.Signal(sig);
+      child_.Signal(SIGCONT);
     }
   }
 }
@@ -190,7 +227,7 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
     if (child_.Ended()) return kChildEnded;
     struct pollfd pfd[3];
     int n = 0;
-    pfd[n++] = {g_signal_pipe[0], POLLIN, 0};
+    pfd[n++] = {SignalPipe::ReadEnd(), POLLIN, 0};
     int child_at = -1, input_at = -1;
     if (!child_output_closed_) {
       child_at = n;
@@ -251,6 +288,7 @@ void Passthrough::BeginPopup() {
   vt_->KeepScrolledRows(true);
   vt_->SetReplySink(ToChild, this);
   Write("\033[?25l" + modes_.Plain() + "\033[0m");
+  UpdateLeaveSequence();
 }
 
 void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
@@ -263,7 +301,7 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
     if (terminal_gone_) return;
     struct pollfd pfd[3];
     int n = 0;
-    pfd[n++] = {g_signal_pipe[0], POLLIN, 0};
+    pfd[n++] = {SignalPipe::ReadEnd(), POLLIN, 0};
     if (!terminal_gone_) pfd[n++] = {STDIN_FILENO, POLLIN, 0};
     int child_at = -1;
     if (!child_output_closed_) {
@@ -304,6 +342,7 @@ void Passthrough::EndPopup() {
   vt_->KeepScrolledRows(false);
   vt_->SetReplySink(nullptr, nullptr);
   popup_ = false;
+  UpdateLeaveSequence();
 }
 
 void Passthrough::DrawChild(bool after_popup, bool child_modes) {
@@ -341,10 +380,8 @@ void Passthrough::RedrawChildScreen() { DrawChild(false, false); }
 int Passthrough::Finish() {
   // What the child left switched on goes off, so that the terminal is as
   // it was found (a child killed in its alternate screen, say).
-  std::string out = modes_.Plain();
-  if (vt_->AltScreen()) out += "\033[?1049l";
-  if (!vt_->CursorVisible()) out += "\033[?25h";
-  if (!out.empty()) Write(out + "\033[0m");
+  Write(LeaveSequence());
+  SetLeaveSequence("");
   RestoreTerminal();
   return child_.ExitCode();
 }

@@ -21,8 +21,10 @@ class Passthrough {
   ~Passthrough();
 
   // Puts the terminal on standard input and output into raw mode and
-  // starts the child on a pty of its size. False with a message in error.
-  bool Start(char* const* argv, std::string& error);
+  // starts the child on a pty of its size, after writing greeting to the
+  // terminal (it is part of the child's screen from then on). False with a
+  // message in error.
+  bool Start(char* const* argv, const std::string& greeting, std::string& error);
 
   enum Event { kHotKey, kChildEnded };
   // Passes everything through until the hot key (taken out of the input;
@@ -58,8 +60,9 @@ class Passthrough {
   // status.
   int Finish();
 
-  // The terminal modes saved at Start are put back (also from a signal
-  // handler on a fatal signal).
+  // The terminal modes saved at Start are put back (also from the handler
+  // of a signal that ends zemtsr, which switches off the child's modes
+  // first).
   static void RestoreTerminal();
 
  private:
@@ -71,6 +74,8 @@ class Passthrough {
   void FlushToChild();
   void LoseTerminal();
   void DrawChild(bool after_popup, bool child_modes);
+  std::string LeaveSequence() const;
+  void UpdateLeaveSequence();
   static void ToChild(const char* bytes, size_t count, void* user);
 
   PtyChild child_;

@@ -45,12 +45,12 @@ struct Start {
 
 Status MapErrno(int e) {
   switch (e) {
-    case ENOENT: return 2;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EBADF: return 6;
-    case EINVAL: return 12;
-    default: return 5;  // EACCES, EPERM, EISDIR, EROFS and the rest
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return kInvalidHandle;
+    case EINVAL: return kInvalidAccess;
+    default: return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
   }
 }
 
@@ -58,11 +58,11 @@ Status MapErrno(int e) {
 Status MissingCode(const char* name) {
   std::string path(name);
   size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return 2;
+  if (slash == std::string::npos || slash == 0) return kFileNotFound;
   struct stat st;
   if (stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return 3;
-  return 2;
+    return kPathNotFound;
+  return kFileNotFound;
 }
 
 // Handles 0-4 are DOS's standard handles; files get higher numbers.
@@ -121,23 +121,23 @@ size_t StrLen(const char* s) { return strlen(s); }
 
 Status FileOpen(const char* name, uint8_t access, uint16_t& handle) {
   int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
-  if ((access & 3) == 3) return 12;
-  if (name[0] == 0) return 2;
+  if ((access & 3) == 3) return kInvalidAccess;
+  if (name[0] == 0) return kFileNotFound;
   // Names are written for DOS; reading finds them the way paths.h says.
   std::string path = (access & 3) == 0 ? HostPathForReading(name) : std::string(name);
-  if (path.empty()) return 2;
+  if (path.empty()) return kFileNotFound;
   int fd = open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    return 5;
+    return kAccessDenied;
   }
   return Adopt(fd, handle);
 }
 
 Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
-  if (name[0] == 0) return 3;
+  if (name[0] == 0) return kPathNotFound;
   int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                 (attributes & 1) ? 0444 : 0644);
   if (fd < 0) return errno == ENOENT ? 3 : MapErrno(errno);
@@ -146,31 +146,33 @@ Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
 
 namespace {
 // The descriptor, opened without waiting (O_NONBLOCK), of an ordinary
-// file: the flag goes again; anything else is closed and refused.
-Status AdoptOrdinary(int fd, uint16_t& handle) {
+// file; anything else is closed and refused.
+Status AdoptOrdinary(int fd, uint16_t& handle, bool reading) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return 5;
+    return kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Reading, the flag stays: an ordinary file never waits, and one that
+  // would (/proc/kmsg) fails its read instead of hanging. Writing, it goes.
+  if (!reading) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return Adopt(fd, handle);
 }
 
 }  // namespace
 
 Status FileOpenOrdinary(const char* name, uint16_t& handle) {
-  if (name[0] == 0) return 2;
+  if (name[0] == 0) return kFileNotFound;
   std::string path = HostPathForReading(name);
-  if (path.empty()) return 2;
+  if (path.empty()) return kFileNotFound;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
-  return AdoptOrdinary(fd, handle);
+  return AdoptOrdinary(fd, handle, true);
 }
 
 Status FileCreateOrdinary(const char* name, const char* const* in_use,
                           uint8_t count, uint16_t& handle) {
-  if (name[0] == 0) return 3;
+  if (name[0] == 0) return kPathNotFound;
   // The files in use as the program finds them, and the name as a later
   // read of it would find it, both before anything is created: a new file
   // must not shadow one in use (a case variant of the dictionary, a ZEM.CFG
@@ -187,7 +189,7 @@ Status FileCreateOrdinary(const char* name, const char* const* in_use,
     return false;
   };
   struct stat found;
-  if (stat(HostPathForReading(name).c_str(), &found) == 0 && in_use_file(found)) return 5;
+  if (stat(HostPathForReading(name).c_str(), &found) == 0 && in_use_file(found)) return kAccessDenied;
   const std::string utf8 = Cp437ToUtf8(name);
   // An existing name is opened as it is (no O_TRUNC: it is emptied only
   // after the checks); a new one is created exclusively, so a name that
@@ -201,21 +203,21 @@ Status FileCreateOrdinary(const char* name, const char* const* in_use,
     created = fd >= 0;
   }
   if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO || errno == EEXIST) return 5;
+    if (errno == ELOOP || errno == ENXIO || errno == EEXIST) return kAccessDenied;
     return errno == ENOENT ? 3 : MapErrno(errno);
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || in_use_file(st)) {
     close(fd);
     if (created) unlink(utf8.c_str());
-    return 5;
+    return kAccessDenied;
   }
   if (ftruncate(fd, 0) != 0) {
     int e = errno;
     close(fd);
     return MapErrno(e);
   }
-  return AdoptOrdinary(fd, handle);
+  return AdoptOrdinary(fd, handle, false);
 }
 
 uint8_t ProgramFileName(char* out, uint8_t capacity) {

@@ -87,13 +87,18 @@ struct Utf8Table {
 
 }  // namespace
 
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
+const Utf8Form* Cp437Utf8Forms() {
   static const Utf8Table table;
+  return table.Form;
+}
+
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
+  static const Utf8Form* const forms = Cp437Utf8Forms();
   size_t at = out.size();
   out.resize(at + 3 * length);
   char* o = &out[at];
   for (size_t i = 0; i < length; ++i) {
-    const char* f = table.Form[uint8_t(text[i])];
+    const char* f = forms[uint8_t(text[i])];
     memcpy(o, f + 1, 3);
     o += f[0];
   }

@@ -30,6 +30,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
 #include "platform/posix/visible.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminalkeys.h"
 
 namespace zem {
@@ -67,20 +68,6 @@ size_t g_enter_len = 0;
 const char kPasteOn[] = "\033[?2004h";
 const char kPasteOff[] = "\033[?2004l";
 
-// Every signal whose default action ends the process and that can be
-// caught.
-const int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
-    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 void WriteRaw(const char* bytes, size_t count) {
   while (count > 0) {
     ssize_t n = write(STDOUT_FILENO, bytes, count);
@@ -105,17 +92,7 @@ void OnEndingSignal(int sig) {
     g_active = false;
     if (!g_left) LeaveTerminal();
   }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void InstallHandler(int sig, void (*handler)(int), int flags) {
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = handler;
-  sa.sa_flags = flags | SA_ONSTACK;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
+  EndBySignal(sig);
 }
 
 void OnSuspend(int sig) {
@@ -130,7 +107,7 @@ void OnSuspend(int sig) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);  // stopped here until SIGCONT
-  InstallHandler(SIGTSTP, OnSuspend, 0);
+  CatchSignal(SIGTSTP, OnSuspend, 0);
   errno = saved_errno;
 }
 
@@ -149,22 +126,9 @@ void OnContinue(int sig) {
 // Not restarted: a wait for a key comes back, so the screen is redrawn at
 // once.
 void InstallSignalHandlers() {
-  static char alt_stack[64 * 1024];
-  stack_t ss;
-  memset(&ss, 0, sizeof ss);
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
-  sigaltstack(&ss, nullptr);
-  auto ignored = [](int sig) {
-    struct sigaction old;
-    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-  };
-  for (int sig : kEndingSignals)
-    if (!ignored(sig)) InstallHandler(sig, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-    if (!ignored(sig)) InstallHandler(sig, OnEndingSignal, SA_RESETHAND | SA_NODEFER);
-  if (!ignored(SIGTSTP)) InstallHandler(SIGTSTP, OnSuspend, 0);
-  InstallHandler(SIGCONT, OnContinue, 0);
+  CatchEndingSignals(OnEndingSignal);
+  if (!SignalIgnored(SIGTSTP)) CatchSignal(SIGTSTP, OnSuspend, 0);
+  CatchSignal(SIGCONT, OnContinue, 0);
 }
 
 // Appends a terminfo string without its padding marks ($<n>), or raw

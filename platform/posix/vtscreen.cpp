@@ -93,10 +93,14 @@ bool IsPlainBlank(const VTermScreenCell& c) {
          (c.bg.type & VTERM_COLOR_DEFAULT_BG);
 }
 
+// libvterm writes a wide character past the end of a row one column wide:
+// its screen has two columns at least (the second one is never drawn).
+int LibraryColumns(int cols) { return cols < 2 ? 2 : cols; }
+
 }  // namespace
 
 VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols) {
-  vt_ = vterm_new(rows, cols);
+  vt_ = vterm_new(rows, LibraryColumns(cols));
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, OnOutput, this);
   screen_ = vterm_obtain_screen(vt_);
@@ -107,22 +111,57 @@ VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols) {
     return OnSetTermProp(int(prop), value, user);
   };
   callbacks.sb_pushline = OnPushLine;
+  callbacks.sb_popline = OnPopLine;
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  guard_.SetSize(rows, cols);
 }
 
 VtScreen::~VtScreen() { vterm_free(vt_); }
 
 void VtScreen::Feed(const char* bytes, size_t count) {
-  vterm_input_write(vt_, bytes, count);
+  guard_.Feed(bytes, count, input_);
+}
+
+void VtScreen::Input::Bytes(const char* bytes, size_t count) {
+  vterm_input_write(screen_.vt_, bytes, count);
+}
+
+// A cursor put back to where it was saved on a larger screen stands on
+// the nearest cell inside.
+void VtScreen::KeepCursorInside() {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  if (pos.row >= 0 && pos.row < rows_ && pos.col >= 0 && pos.col < cols_) return;
+  int row = pos.row < 0 ? 0 : pos.row >= rows_ ? rows_ - 1 : pos.row;
+  int col = pos.col < 0 ? 0 : pos.col >= cols_ ? cols_ - 1 : pos.col;
+  char move[48];
+  snprintf(move, sizeof move, "\033[%d;%dH", row + 1, col + 1);
+  vterm_input_write(vt_, move, strlen(move));
 }
 
 void VtScreen::Resize(int rows, int cols) {
   if (rows < 1 || cols < 1 || (rows == rows_ && cols == cols_)) return;
   rows_ = rows;
   cols_ = cols;
-  vterm_set_size(vt_, rows, cols);
+  guard_.SetSize(rows, cols);
+  // libvterm's resize leaves insert mode in a state that crashes the next
+  // character: off around it.
+  bool insert = guard_.InsertMode();
+  if (insert) vterm_input_write(vt_, "\033[4l", 4);
+  vterm_set_size(vt_, rows, LibraryColumns(cols));
+  if (insert) vterm_input_write(vt_, "\033[4h", 4);
+  KeepCursorInside();
+  // Margins set for the old size may lie outside the new one, which
+  // libvterm does not check; a terminal resets them on a resize (as tmux
+  // does), and so does the copy, with the cursor where it was.
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  char reset[64];
+  snprintf(reset, sizeof reset, "\033[r%s\033[%d;%dH",
+           guard_.SideMargins() ? "\033[s" : "", pos.row + 1, pos.col + 1);
+  vterm_input_write(vt_, reset, strlen(reset));
 }
 
 int VtScreen::OnSetTermProp(int prop, void* value, void* user) {
@@ -130,16 +169,41 @@ int VtScreen::OnSetTermProp(int prop, void* value, void* user) {
   const VTermValue* v = static_cast<const VTermValue*>(value);
   if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = v->boolean;
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = v->boolean;
+  if (prop == VTERM_PROP_REVERSE) self->reverse_screen_ = v->boolean;
   return 1;
 }
 
 int VtScreen::OnPushLine(int cols, const VTermScreenCell* cells, void* user) {
   VtScreen* self = static_cast<VtScreen*>(user);
+  if (!self->alt_screen_) {
+    self->history_.emplace_back(cells, cells + cols);
+    if (self->history_.size() > kMaxHistory) self->history_.pop_front();
+  }
   if (!self->keep_scrolled_) return 1;
   std::string row;
   self->DrawCells(row, cells, cols);
   self->scrolled_.push_back(row);
   if (self->scrolled_.size() > kMaxScrolled) self->scrolled_.pop_front();
+  return 1;
+}
+
+int VtScreen::OnPopLine(int cols, VTermScreenCell* cells, void* user) {
+  VtScreen* self = static_cast<VtScreen*>(user);
+  if (self->history_.empty()) return 0;
+  const std::vector<VTermScreenCell>& row = self->history_.back();
+  VTermScreenCell blank;
+  memset(&blank, 0, sizeof blank);
+  blank.width = 1;
+  vterm_color_indexed(&blank.fg, 7);
+  blank.fg.type |= VTERM_COLOR_DEFAULT_FG;
+  vterm_color_indexed(&blank.bg, 0);
+  blank.bg.type |= VTERM_COLOR_DEFAULT_BG;
+  for (int x = 0; x < cols; ++x)
+    cells[x] = size_t(x) < row.size() ? row[size_t(x)] : blank;
+  // A wide character cut in two by a narrower screen is no character.
+  if (cols > 0 && cells[cols - 1].width == 2) cells[cols - 1] = blank;
+  self->history_.pop_back();
+  if (self->keep_scrolled_ && !self->scrolled_.empty()) self->scrolled_.pop_back();
   return 1;
 }
 
@@ -209,6 +273,8 @@ void VtScreen::Draw(std::string& out, bool with_scrolled) {
     for (int x = 0; x < cols_; ++x) {
       VTermPos pos = {y, x};
       vterm_screen_get_cell(screen_, pos, &row[size_t(x)]);
+      // The terminal inverts the screen itself once the mode is sent again.
+      if (reverse_screen_) row[size_t(x)].attrs.reverse ^= 1;
     }
     next_row();
     DrawCells(out, row.data(), cols_);

@@ -1,14 +1,19 @@
 // The child's screen as a terminal would show it, kept by libvterm from
-// everything the child writes, and drawn again from there onto the real
-// terminal: every cell with its character, colours and attributes, the
-// cursor, the alternate screen and the current pen.
+// everything the child writes (through VtGuard, so that no output can take
+// the library down), and drawn again from there onto the real terminal:
+// every cell with its character, colours and attributes, the cursor, the
+// alternate screen and the current pen. Rows that a shrinking screen
+// pushes off the top come back when it grows again.
 #pragma once
 #include <stddef.h>
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <vterm.h>
+
+#include "platform/posix/vtguard.h"
 
 namespace zem {
 
@@ -59,6 +64,17 @@ class VtScreen {
  private:
   static int OnSetTermProp(int prop, void* value, void* user);
   static int OnPushLine(int cols, const VTermScreenCell* cells, void* user);
+  static int OnPopLine(int cols, VTermScreenCell* cells, void* user);
+  void KeepCursorInside();
+
+  // The guard's output goes into libvterm.
+  struct Input final : VtGuard::Sink {
+    explicit Input(VtScreen& screen) : screen_(screen) {}
+    void Bytes(const char* bytes, size_t count) override;
+    void CursorRestored() override { screen_.KeepCursorInside(); }
+    void HistoryErased() override { screen_.history_.clear(); }
+    VtScreen& screen_;
+  };
   static void OnOutput(const char* s, size_t len, void* user);
   void DrawCells(std::string& out, const VTermScreenCell* cells, int count);
 
@@ -70,6 +86,12 @@ class VtScreen {
   bool cursor_visible_ = true;
   bool keep_scrolled_ = false;
   std::deque<std::string> scrolled_;
+  // The rows above the screen, newest last, for a screen that grows back.
+  static const size_t kMaxHistory = 1000;
+  std::deque<std::vector<VTermScreenCell>> history_;
+  bool reverse_screen_ = false;  // DECSCNM: libvterm hands out cells flipped
+  VtGuard guard_;
+  Input input_{*this};
   ReplySink reply_ = nullptr;
   void* reply_user_ = nullptr;
 };

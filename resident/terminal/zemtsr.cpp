@@ -39,10 +39,11 @@ const char* const kInstalled[] = {
 };
 
 const char kUsage[] =
-    "Aufruf: zemtsr [--key TASTE] [PROGRAMM [ARGUMENT...]]\n"
+    "Aufruf: zemtsr [-q] [--key TASTE] [PROGRAMM [ARGUMENT...]]\n"
     "Startet PROGRAMM (sonst $SHELL, sonst /bin/sh) und blendet auf die\n"
     "Taste (sonst Alt+Tab, oder $ZEMTSR_KEY) das ZEM-Wörterbuch ein.\n"
-    "TASTE: M-x oder Alt+x, C-x oder Ctrl+x, F1 bis F12.\n";
+    "TASTE: M-x oder Alt+x, C-x oder Ctrl+x, F1 bis F12.\n"
+    "-q: ohne die Zeile mit der Taste beim Start.\n";
 
 Passthrough g_pass;
 PopupConsole g_console(g_pass);
@@ -135,8 +136,10 @@ int Usage(const char* problem, const char* what) {
 
 // The options; the index of the command's first word, or -1 after the
 // given exit code (help, version, a bad option).
-int ParseOptions(int argc, char** argv, std::string& key, int& code) {
+int ParseOptions(int argc, char** argv, std::string& key, bool& quiet,
+                 int& code) {
   key = kDefaultHotKey;
+  quiet = false;
   if (const char* env = getenv("ZEMTSR_KEY"))
     if (*env) key = env;
   code = 0;
@@ -153,6 +156,8 @@ int ParseOptions(int argc, char** argv, std::string& key, int& code) {
       key = argv[++i];
     } else if (strncmp(a, "--key=", 6) == 0) {
       key = a + 6;
+    } else if (strcmp(a, "-q") == 0 || strcmp(a, "--quiet") == 0) {
+      quiet = true;
     } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
       fputs(kUsage, stdout);
       return -1;
@@ -176,15 +181,10 @@ void StartLookup() {
   HostStdoutWriter = WriteStdoutToConsole;
   HostBeforeExit = ShowConsoleOnStderr;
   ToolkitStart();
-  SearchStart();
   g_profile = ResidentProfile;
   g_profile.FieldHelp = ShowFieldHelp;  // a terminal has room for it
-  UseProfile(g_profile);
-  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
-    FullScreenWindow();
-    ShowMissingConfiguration();
-    Halt(0);
-  }
+  BeginLookup(g_profile);
+  ReadConfigurationOrEnd(true);
   HostBeforeExit = nullptr;
 }
 
@@ -197,12 +197,14 @@ int main(int argc, char** argv) {
   setlocale(LC_ALL, "");
   if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 
-  std::string key;
+  std::string key, key_shown;
+  bool quiet;
   int code;
-  int first = ParseOptions(argc, argv, key, code);
+  int first = ParseOptions(argc, argv, key, quiet, code);
   if (first < 0) return code;
   std::vector<std::string> sequences;
-  if (!ParseHotKey(key, sequences)) return Usage("unbekannte Taste ", key.c_str());
+  if (!ParseHotKey(key, sequences, &key_shown))
+    return Usage("unbekannte Taste ", key.c_str());
 
   // A copy inside a copy: the box of the DOS program, and nothing else.
   const char* inside = getenv("ZEMTSR");
@@ -220,8 +222,12 @@ int main(int argc, char** argv) {
 
   StartLookup();
   HotKeyMatcher hot(sequences);
+  // Which key it is, before the child owns the screen (desktops often take
+  // Alt+Tab for themselves).
+  std::string greeting;
+  if (!quiet) greeting = "zemtsr: " + key_shown + " öffnet das Wörterbuch\r\n";
   std::string error;
-  if (!g_pass.Start(command.data(), error)) {
+  if (!g_pass.Start(command.data(), greeting, error)) {
     fprintf(stderr, "zemtsr: %s\n", Visible(error).c_str());
     return 2;
   }

@@ -42,7 +42,8 @@ What is compared:
   copies, 50 MB
   through a pipe, and one ranking group of millions of 2-byte lines.
 
-Prints Markdown tables (with --markdown FILE also into FILE).
+Prints Markdown tables (with --markdown FILE also into FILE); exits with 1
+when zem went over 32 MB.
 """
 import argparse
 import os
@@ -116,10 +117,8 @@ class Runner:
         self.env = dict(os.environ, LC_ALL="C")
         self.env.pop("ZEM_FILE_ORDER", None)  # the passes choose their order
 
-    def once(self, argv, stdin_file=None, pipe_file=None, drain=False, limit_mb=0):
+    def once(self, argv, pipe_file=None, drain=False, limit_mb=0):
         cmd = [self.benchrun]
-        if stdin_file:
-            cmd += ["-i", stdin_file]
         if pipe_file:
             cmd += ["-p", pipe_file]
         cmd += ["-D"] if drain else ["-o", self.out]
@@ -222,31 +221,27 @@ def pass_table(runner, driver, files, word, runs, out):
     out("\n### Windowed pass of the look-up screen, %s, %d runs\n" % (word, runs))
     out("| file | pass | pass, ms | `rg`, ms | `grep`, ms | pass ÷ rg | pass ÷ grep |")
     out("|---|---|---|---|---|---|---|")
-    fold = word == word.lower()
+    # The ranked pass matches as zem WORD does, the file-order pass byte for
+    # byte; each stands against the peers' equivalent.
+    rank_flags = "-F -i" if word == word.lower() else "-F"
     for label, path in files:
-        # The ranked pass matches as zem WORD does, the file-order pass byte
-        # for byte; each stands against the peers' equivalent.
-        peers = {"-F": ["-F"], "-F -i": ["-F", "-i"] if fold else ["-F"]}
-        commands = {}
-        for flags, argv in peers.items():
-            commands["rg " + flags] = ["rg"] + argv + [word, path]
-            commands["grep " + flags] = ["grep"] + argv + [word, path]
-        for order, flags in (("rank", "-F -i"), ("order", "-F")):
+        commands, passes = {}, {}
+        for flags in dict.fromkeys([rank_flags, "-F"]):
+            commands["rg " + flags] = ["rg"] + flags.split() + [word, path]
+            commands["grep " + flags] = ["grep"] + flags.split() + [word, path]
+        for order, flags in (("rank", rank_flags), ("order", "-F")):
             for mode in ("eng", "all"):
                 for dest in ("mon", "dat"):
-                    argv = [driver, path, word, mode, dest, order]
-                    check_pass(runner, argv)
-                    commands["%s %s %s" % (order, mode, dest)] = (argv, flags)
-        r, _ = runner.rounds({n: c[0] if isinstance(c, tuple) else c
-                              for n, c in commands.items()}, runs)
-        for name, c in commands.items():
-            if not isinstance(c, tuple):
-                continue
-            rg, grep = "rg " + c[1], "grep " + c[1]
+                    name = "%s %s %s" % (order, mode, dest)
+                    commands[name] = [driver, path, word, mode, dest, order]
+                    check_pass(runner, commands[name])
+                    passes[name] = flags
+        r, _ = runner.rounds(commands, runs)
+        for name, flags in passes.items():
+            rg, grep = "rg " + flags, "grep " + flags
             out("| %s (%s) | %s vs `%s` | %s | %s | %s | %s | %s |" % (
-                label, size_label(path), name, " ".join(commands[rg][1:-2]),
-                cell_ms(r[name]), cell_ms(r[rg]), cell_ms(r[grep]),
-                cell_ratio(r[name], r[rg]), cell_ratio(r[name], r[grep])))
+                label, size_label(path), name, flags, cell_ms(r[name]), cell_ms(r[rg]),
+                cell_ms(r[grep]), cell_ratio(r[name], r[rg]), cell_ratio(r[name], r[grep])))
 
 
 def memory_table(runner, zem, files, workdir, out):
@@ -368,7 +363,7 @@ def main():
         with open(args.markdown, "w") as f:
             f.write("\n".join(lines) + "\n")
     if not within:
-        print("\nzem went over %d MB on a hostile input" % (MEMORY_LIMIT_KB // 1024))
+        sys.exit("\nzem went over %d MB on a hostile input" % (MEMORY_LIMIT_KB // 1024))
 
 
 if __name__ == "__main__":

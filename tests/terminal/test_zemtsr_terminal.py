@@ -117,8 +117,9 @@ class Run:
         script = self.path("run.sh")
         with open(script, "w") as f:
             if linger:  # the pane stays after zemtsr, with its exit code
-                f.write("#!/bin/sh\n%s%s\necho rc=$?\nsleep 30\n"
-                        % (prefix, line))
+                f.write('#!/bin/sh\nb=$(stty -g)\n%s%s\nrc=$?\n'
+                        '[ "$b" = "$(stty -g)" ] && s=same || s=changed\n'
+                        'echo rc=$rc stty=$s\nsleep 30\n' % (prefix, line))
             else:
                 f.write("#!/bin/sh\nexec %s%s\n" % (prefix, line))
         os.chmod(script, 0o755)
@@ -194,6 +195,22 @@ class ZemtsrCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.tmux.kill()
         shutil.rmtree(cls.workdir, ignore_errors=True)
+
+    def zemtsr_and_child(self, r):
+        """The pids of zemtsr (the pane's process or its child) and of the
+        program zemtsr runs."""
+        def children(pid):
+            return [int(p) for p in subprocess.run(
+                ["pgrep", "-P", str(pid)], text=True,
+                capture_output=True).stdout.split()]
+        top = int(self.tmux("display", "-p", "-t", r.name, "#{pane_pid}"))
+        pid = top
+        def name(pid):
+            argv0 = open("/proc/%d/cmdline" % pid).read().split("\0")[0]
+            return os.path.basename(argv0)
+        while name(pid) != "zemtsr":
+            pid = children(pid)[0]
+        return pid, children(pid)[0]
 
     def read_log(self, run):
         with open(run.path("keys.log"), "rb") as f:
@@ -301,6 +318,63 @@ class ChildPrograms(ZemtsrCase):
         self.assertEqual(self.read_log(r), b"abcd\x1b\x04")
 
 
+class HostileOutput(ZemtsrCase):
+    """Output that takes a terminal emulator library down, with the window
+    resized in between: it reaches the terminal, zemtsr lives on, the
+    pop-up comes and goes and gives the screen back as the terminal showed
+    it, and the terminal's settings are as before at the end."""
+
+    CASES = [
+        # (printed before the shell starts, then steps: text to print or a
+        # new size)
+        ("\\033[bREP", []),
+        ("", ["\\033[0;1;3;4;5;7;9;38;2;1;2;3;48;2;4;5;6mX\\033[0m"]),
+        ("", ["\\033[?7;7;7;7;7;7;7;7;7;7;7;7;7;7;7;7;7;7h",
+              "\\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1H\\033[2J",
+              "\\033[38:2::1:2:3;48:2::4:5:6;4:3;1;2;3;4;5;7;8;9;21;53;1;1mX"
+              "\\033[0m"]),
+        ("", ["\\033[4h\\033[9;1H\\0337", (100, 5), "\\0338X\\033[4l",
+              (100, 30)]),
+        ("", ["\\033#8\\220\\033[4h", (10, 5), (100, 30),
+              "\\033#8\\220\\033[4h\\033[4l\\033[H\\033[2J"]),
+        ("", ["K>\\033[4h\\033[9H\\033[b\\0338\\033", (10, 5), (100, 30),
+              "K>\\033[4h\\033[9H\\033[b\\0338\\033[4l"]),
+    ]
+
+    def test_hostile_output_passes_and_zemtsr_lives(self):
+        for first, steps in self.CASES:
+            with self.subTest(first=first, steps=steps):
+                r = Run(self, ["sh", "-c", "printf '%s'; echo ' ALIVE'; exec sh"
+                               % first], width=100, height=30)
+                r.wait(r"ALIVE\n\$", "the child's first output")
+                for n, step in enumerate(steps):
+                    if isinstance(step, tuple):
+                        # On once the child's terminal has the size too
+                        # (tmux passes quick resizes on late).
+                        r.size(*step)
+                        for _ in range(30):
+                            r.keys("-l:clear; stty size", "Enter")
+                            m, _ = self.tmux.wait_for(
+                                r.name, r"(?:^|\n)%d %d\n" % (step[1], step[0]),
+                                timeout=1)
+                            if m:
+                                break
+                        self.assertTrue(m, "the child never got the size")
+                        continue
+                    # CAN ends a sequence left open; the marker is counted
+                    # by the shell, so that only its output matches.
+                    r.keys("-l:printf '%s\\030'; echo; echo ALIVE$((%d+100))"
+                           % (step, n), "Enter")
+                    r.wait(r"ALIVE%d" % (n + 100), "the output")
+                r.keys("-l:clear; echo before", "Enter")
+                r.wait(r"(?m)^before\n\$", "the screen before")
+                before = r.stable()
+                r.popup_search()
+                self.assertEqual(r.stable(), before)
+                r.keys("-l:exit 0", "Enter")
+                self.assertEqual(r.wait_end()[:2], (0, "same"))
+
+
 class Sizes(ZemtsrCase):
 
     def test_centred_on_a_larger_terminal(self):
@@ -366,6 +440,20 @@ class Sizes(ZemtsrCase):
 
 class StartAndEnd(ZemtsrCase):
 
+    def test_start_line_names_the_key(self):
+        # One line before the child's first output, with the key in use;
+        # none with -q.
+        for key, quiet, line in ((None, False, "Alt+Tab"), ("C-]", False, "Ctrl+]"),
+                                 ("f12", False, "F12"), (None, True, None)):
+            with self.subTest(key=key, quiet=quiet):
+                r = Run(self, (["-q"] if quiet else []) +
+                        ["sh", "-c", "echo child here"], key=key, linger=True)
+                r.wait(r"rc=0", "the end of zemtsr")
+                rows = r.text().split("\n")
+                want = (["zemtsr: %s öffnet das Wörterbuch" % line] if line
+                        else []) + ["child here", "rc=0 stty=same"]
+                self.assertEqual(rows[:len(want)], want)
+
     def test_nested_copy_refuses(self):
         r = Run(self, ["sh"])
         r.wait(r"(?m)^\$", "shell prompt")
@@ -398,6 +486,44 @@ class StartAndEnd(ZemtsrCase):
                 r.keys("C-d")
                 r.wait_end()
                 self.assertEqual(self.read_log(r), other_bytes + b"\x04")
+
+    def test_signals_that_end_zemtsr_give_the_terminal_back(self):
+        # Every catchable signal that ends zemtsr (those it hands to the
+        # child are in test_signals_reach_the_child): the terminal's
+        # settings as before, the child's modes off, the child gone.
+        sigs = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXFSZ,
+                signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGSYS,
+                signal.SIGTRAP, signal.SIGABRT, signal.SIGSEGV, signal.SIGRTMIN]
+        sigs += [getattr(signal, n) for n in ("SIGSTKFLT", "SIGPWR")
+                 if hasattr(signal, n)]
+        child = ("printf '\\033[?1049h\\033[?1000h\\033[?1h\\033[?2004h"
+                 "\\033[?25lmodes on\\n'; exec %s keys keys.log"
+                 % shlex.quote(CHILD))
+        runs = []
+        for sig in sigs:
+            r = Run(self, ["sh", "-c", child], linger=True)
+            runs.append((sig, r))
+        for sig, r in runs:
+            r.wait(r"size 80x25", "key echo")
+            zemtsr, _ = self.zemtsr_and_child(r)
+            os.kill(zemtsr, sig)
+        for sig, r in runs:
+            with self.subTest(signal=sig):
+                r.wait(r"rc=%d stty=same" % (128 + int(sig)), "the end of zemtsr")
+                flags = self.tmux("display", "-p", "-t", r.name,
+                                  "#{alternate_on} #{mouse_any_flag} "
+                                  "#{keypad_cursor_flag} #{cursor_flag}").split()
+                self.assertEqual(flags, ["0", "0", "0", "1"])
+
+    def test_stopped_child_hears_the_signal(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(sig=sig):
+                r = Run(self, [CHILD, "keys", "keys.log"])
+                r.wait(r"size 80x25", "key echo")
+                zemtsr, child = self.zemtsr_and_child(r)
+                os.kill(child, signal.SIGSTOP)
+                os.kill(zemtsr, sig)
+                self.assertEqual(r.wait_end()[:2], (128 + sig, "same"))
 
     def test_modes_the_child_left_on_go_off(self):
         r = Run(self, ["sh", "-c", "printf '\\033[?1049h\\033[?1000h"

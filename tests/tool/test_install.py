@@ -78,7 +78,8 @@ class Installed(unittest.TestCase):
             self.assertTrue(os.access(path, os.X_OK))
             sections = subprocess.run(["readelf", "-SW", path], capture_output=True,
                                       text=True, check=True).stdout
-            self.assertNotIn(".symtab", sections, program + " is not stripped")
+            for section in (".symtab", ".comment"):
+                self.assertNotIn(section, sections, program + " is not stripped")
         with open(os.path.join(self.prefix, "share/zem/ZEM.CFG"), "rb") as f:
             self.assertEqual(f.read(), b"ZEM.DIC\r\n")
         # the full converted list when trans-de-en was there at build time
@@ -194,7 +195,10 @@ class Installed(unittest.TestCase):
         cases = [
             # (what, environment, words of the command line, expected completions)
             ("an option", {}, ["zem", "--ex"], ["--exact"]),
-            ("--color's values", {}, ["zem", "--color=a"], ["always", "auto"]),
+            # bash splits at "=": --color = a
+            ("--color's values", {}, ["zem", "--color", "=", "a"], ["always", "auto"]),
+            ("--color's values, unsplit", {}, ["zem", "--color=a"], ["always", "auto"]),
+            ("all of --color's values", {}, ["zem", "--color", "="], ["always", "auto", "never"]),
             ("head words of the installed list (its size varies)", {}, ["zem", "hous"],
              None),
             ("head words of the configuration's list", {"XDG_CONFIG_HOME": d + "/cfg"},
@@ -203,12 +207,17 @@ class Installed(unittest.TestCase):
              ["Größe"]),
             ("of the list named with -d", {}, ["zem", "-d", d + "/cfg/zem/mine.dic", "d"],
              ["dog"]),
+            ("of the list named with --dictionary=", {},
+             ["zem", "--dictionary", "=", d + "/cfg/zem/mine.dic", "c"], ["cat", "catch"]),
             ("no head word after --", {}, ["zem", "--", "--ex"], []),
         ]
         if "bin/zemtsr" in INSTALLED:
             cases += [("zemtsr's key names", {}, ["zemtsr", "--key", "F1"],
                        ["F1", "F10", "F11", "F12"]),
-                      ("zemtsr's program", {}, ["zemtsr", "--key", "F2", "zemt"], ["zemtsr"])]
+                      ("zemtsr's key names after =", {}, ["zemtsr", "--key", "=", "M"], ["M-z"]),
+                      ("zemtsr's program", {}, ["zemtsr", "--key", "F2", "zemt"], ["zemtsr"]),
+                      ("zemtsr's program after --key=", {},
+                       ["zemtsr", "--key", "=", "F2", "zemt"], ["zemtsr"])]
         for what, env_extra, words, expected in cases:
             with self.subTest(what):
                 script = "\n".join([

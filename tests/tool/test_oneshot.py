@@ -78,6 +78,10 @@ CASES = [
     (["-n", "2", "haus"], ["house=Haus/", "home=Haus/"], True, 0),
     (["-n1", "Hause"], ["at_home=zu Hause"], True, 0),
     (["-n", "3", "go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    # --file-order: as found, without ranking
+    (["--file-order", "go"], ["going=Gehen/", "to_go=gehen/", "to_go_home=nach Hause gehen",
+                              "go-ahead=Startzeichen/"], True, 0),
+    (["--file-order", "-n", "1", "go"], ["going=Gehen/"], True, 0),
     # colour: never into a pipe unless asked
     (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF], True, 0),
     (["--color=always", "-n", "1", "haeuser"],

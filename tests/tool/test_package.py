@@ -46,10 +46,11 @@ def cache_value(name):
 
 
 def unstripped_sections(path):
-    """The symbol and debug sections readelf finds in an ELF file."""
+    """The symbol, debug and compiler-note sections readelf finds in an
+    ELF file."""
     out = subprocess.run(["readelf", "-SW", path], capture_output=True, text=True,
                          check=True).stdout
-    return sorted(set(re.findall(r"\] (\.symtab|\.debug_\w+)", out)))
+    return sorted(set(re.findall(r"\] (\.symtab|\.debug_\w+|\.comment)\b", out)))
 
 
 class DebianPackage(unittest.TestCase):

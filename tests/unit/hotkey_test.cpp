@@ -11,24 +11,28 @@ TEST(HotKeyName, NamesGiveTheBytesTerminalsSend) {
   const struct {
     const char* Name;
     std::vector<std::string> Sequences;
+    const char* Shown;
   } kCases[] = {
-      {"M-Tab", {"\033\t"}},
-      {"Alt+tab", {"\033\t"}},
-      {"M-z", {"\033z"}},
-      {"M-Z", {"\033Z"}},
-      {"A-1", {"\0331"}},
-      {"C-]", {"\x1D"}},
-      {"Ctrl+a", {"\x01"}},
-      {"^A", {"\x01"}},
-      {"C-@", {std::string(1, '\0')}},
-      {"F1", {"\033OP", "\033[11~", "\033[[A"}},
-      {"f5", {"\033[15~", "\033[[E"}},
-      {"F12", {"\033[24~"}},
+      {"M-Tab", {"\033\t"}, "Alt+Tab"},
+      {"Alt+tab", {"\033\t"}, "Alt+Tab"},
+      {"M-z", {"\033z"}, "Alt+z"},
+      {"M-Z", {"\033Z"}, "Alt+Z"},
+      {"A-1", {"\0331"}, "Alt+1"},
+      {"M-space", {"\033 "}, "Alt+Space"},
+      {"C-]", {"\x1D"}, "Ctrl+]"},
+      {"Ctrl+a", {"\x01"}, "Ctrl+A"},
+      {"^A", {"\x01"}, "Ctrl+A"},
+      {"C-@", {std::string(1, '\0')}, "Ctrl+@"},
+      {"F1", {"\033OP", "\033[11~", "\033[[A"}, "F1"},
+      {"f5", {"\033[15~", "\033[[E"}, "F5"},
+      {"F12", {"\033[24~"}, "F12"},
   };
   for (const auto& c : kCases) {
     std::vector<std::string> got;
-    EXPECT_TRUE(ParseHotKey(c.Name, got)) << c.Name;
+    std::string shown;
+    EXPECT_TRUE(ParseHotKey(c.Name, got, &shown)) << c.Name;
     EXPECT_EQ(c.Sequences, got) << c.Name;
+    EXPECT_EQ(c.Shown, shown) << c.Name;
   }
 }
 

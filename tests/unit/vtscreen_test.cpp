@@ -2,11 +2,16 @@
 // terminal the same screen, and the modes the child switched are set back
 // and given back.
 #include "platform/posix/termmodes.h"
+#include "platform/posix/vtguard.h"
 #include "platform/posix/vtscreen.h"
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 namespace zem {
 namespace {
@@ -90,6 +95,122 @@ TEST(VtScreenDraw, KeptRowsScrollIntoTheHistory) {
   ExpectSameScreen(child, terminal);
   EXPECT_EQ(2u, terminal.ScrolledRows());  // "a" and "b"
   EXPECT_EQ("c", terminal.RowText(0));
+}
+
+// What libvterm gets of a child's output: the sequences it would crash or
+// hang on, made safe, and everything else as it came.
+TEST(VtGuard, SequencesAreKeptWithinWhatTheLibraryHandles) {
+  struct Collect final : VtGuard::Sink {
+    void Bytes(const char* b, size_t n) override { out.append(b, n); }
+    void CursorRestored() override { out += "<restored>"; }
+    void HistoryErased() override { out += "<erased>"; }
+    std::string out;
+  };
+  const struct {
+    const char* In;
+    const char* Out;
+  } kCases[] = {
+      {"plain \xc3\xa4 text\r\n\x07", "plain \xc3\xa4 text\r\n\x07"},
+      {"\033[1;31mred\033[0m\033]0;title\x07", nullptr},
+      // more than 16 numbers: SGR split by whole attributes, modes split,
+      // the rest cut
+      {"\033[0;1;3;4;5;7;9;38;2;1;2;3;48;2;4;5;6mX",
+       "\033[0;1;3;4;5;7;9;38;2;1;2;3m\033[48;2;4;5;6mX"},
+      {"\033[?1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17h",
+       "\033[?1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16h\033[?17h<restored>"},
+      {"\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17H",
+       "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16H"},
+      {"\033[38:2::1:2:3;1;2;3;4;5;7;8;9;21;53;1m",
+       "\033[38:2::1:2:3;1;2;3;4;5;7;8;9;21;53m\033[1m"},
+      {"\033[38:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1:1;1m", "\033[1m"},
+      // numbers cut to 9999, malformed sequences dropped whole
+      {"\033[123456789@x", "\033[9999@x"},
+      {"\033[1?2Hx\033[1;2 !\"px\033!!!cx", "xxx"},
+      {"\033[1;\2002Hx", "\2002Hx"},
+      // REP written out, never more than a screen full
+      {"\033[bA\033[3b\r\n\xc3\xa4\033[b\033[99999b", "AAAA\r\n\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"},
+      // a control inside a sequence acts at once; CAN and ESC break it off
+      {"\033[1\r;2H\033[3\030\033[\033[4m", "\r\033[1;2H\030\033[4m"},
+      // strings pass as they are, ended by ST however it comes
+      {"\033]2;t\033\\\033Pq#0\033c", "\033]2;t\033\\\033Pq#0\033\\\033c"},
+      // cursor restores are told; with nothing saved, home with the
+      // default pen
+      {"\0337\0338\033[u\033[?1048l", "\0337\0338<restored>\033[u<restored>\033[?1048l<restored>"},
+      {"\033[1m\0338", "\033[1m\033[H\033[0m\0337\0338<restored>"},
+      {"\033[?1049l", "\033[H\033[0m\0337\033[?1049l<restored>"},
+      {"\033[2J\033[3J", "\033[2J\033[3J<erased>"},
+      // C1 controls written in UTF-8 are left out
+      {"a\xc2\x9b" "1mb\xc2\xa0", "a1mb\xc2\xa0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.In);
+    VtGuard guard;
+    guard.SetSize(1, 3);
+    Collect sink;
+    std::string in = c.In;
+    // Byte by byte and at once: the same.
+    for (char b : in) guard.Feed(&b, 1, sink);
+    EXPECT_EQ(c.Out ? c.Out : c.In, sink.out);
+    VtGuard whole;
+    whole.SetSize(1, 3);
+    Collect at_once;
+    whole.Feed(in.data(), in.size(), at_once);
+    EXPECT_EQ(sink.out, at_once.out);
+  }
+}
+
+// Output that took libvterm down (crash or endless loop), with the sizes
+// the window had in between: the copy lives and has what was printed.
+TEST(VtScreenState, HostileOutputAndResizesLeaveAWorkingCopy) {
+  const struct {
+    std::vector<const char*> Steps;  // output, or "=ROWSxCOLS"
+    const char* LastRow;  // how the cursor's row begins, at the end
+  } kCases[] = {
+      {{"\033[0;1;3;4;5;7;9;38;2;1;2;3;48;2;4;5;6mX"}, "X"},
+      {{"\033[?1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1hX"}, "X"},
+      {{"\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1HX"}, "X"},
+      {{"\033[38:2::1:2:3;48:2::4:5:6;4:3;1;2;3;4;5;7;8;9;21;53;1;1mX"}, "X"},
+      {{"\033[bALIVE"}, "ALIVE"},
+      {{"\033[4h\033[9;1H\0337", "=5x100", "\0338X"}, "X"},
+      {{"\033#8\x90\033[4h", "=5x10", "=30x100", "\033[HX"}, "X\xef\xbf\xbd" "EEE"},
+      {{"K>\033[4h\033[9H\033[b\0338\033", "=5x10", "=30x100", "K>\033[4h"}, ">"},
+      {{"\033[4r", "=1x1", "\x80\x80T"}, "T"},
+      {{"\033[4h\xc2\x80\xff" "A"}, "\xef\xbf\xbd" "A"},
+      {{"=1x1", "\xe2\xbf\xbf"}, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Steps[0]);
+    VtScreen vt(30, 100);
+    for (const char* step : c.Steps) {
+      int rows, cols;
+      if (sscanf(step, "=%dx%d", &rows, &cols) == 2)
+        vt.Resize(rows, cols);
+      else
+        Feed(vt, step);
+    }
+    int row, col;
+    vt.CursorPos(row, col);
+    ASSERT_TRUE(row >= 0 && row < vt.Rows() && col >= 0 && col <= vt.Cols());
+    if (c.LastRow) {
+      EXPECT_EQ(c.LastRow, vt.RowText(row).substr(0, strlen(c.LastRow)));
+    }
+    std::string out;
+    vt.Draw(out, true);
+    EXPECT_FALSE(out.empty());
+  }
+}
+
+// A window made small and large again, over and over: the rows pushed off
+// the top come back.
+TEST(VtScreenState, RowsSurviveAResizeStorm) {
+  VtScreen vt(29, 100);
+  for (int i = 1; i <= 29; ++i) Feed(vt, "row " + std::to_string(i) + (i < 29 ? "\r\n" : ""));
+  for (int round = 0; round < 20; ++round) {
+    vt.Resize(5 + round % 7, 40 + round);
+    vt.Resize(2, 100);
+  }
+  vt.Resize(29, 100);
+  for (int i = 1; i <= 29; ++i) EXPECT_EQ("row " + std::to_string(i), vt.RowText(i - 1));
 }
 
 TEST(VtScreenState, CursorVisibilityAndAlternateScreen) {
