@@ -79,7 +79,7 @@ _zemtsr() {
     return
   fi
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "--key --key= -k -h --help --version --" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "-q --quiet --key --key= -k -h --help --version --" -- "$cur")
     [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
   else
     mapfile -t COMPREPLY < <(compgen -c -- "$cur")

@@ -183,7 +183,7 @@ std::string Passthrough::LeaveSequence() const {
   std::string out;
   if (popup_) {
     if (shown_alt_) out += "\033[?1049l";
-    return out + "\033[?25h\033[0m";
+    return out + "\033[?2004l\033[?25h\033[0m";
   }
   out = modes_.Plain();
   if (vt_->AltScreen()) out += "\033[?1049l";
@@ -287,7 +287,8 @@ void Passthrough::BeginPopup() {
   if (!shown_alt_) vt_->Draw(shown_primary_, false);
   vt_->KeepScrolledRows(true);
   vt_->SetReplySink(ToChild, this);
-  Write("\033[?25l" + modes_.Plain() + "\033[0m");
+  // Pasted text comes marked, so that it goes into the field only.
+  Write("\033[?25l" + modes_.Plain() + "\033[0m\033[?2004h");
   UpdateLeaveSequence();
 }
 
@@ -362,6 +363,7 @@ void Passthrough::DrawChild(bool after_popup, bool child_modes) {
     Write(out);
     return;
   }
+  out += "\033[?2004l";  // the pop-up's; the child's own comes back next
   out += modes_.Child();
   int row, col;
   vt_->CursorPos(row, col);

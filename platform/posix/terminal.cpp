@@ -175,6 +175,7 @@ class TerminalConsole : public CellConsole {
   uint8_t ReadKey() override;
   bool KeyPressed() override;
   bool KeyWasPasted() override { return last_pasted_; }
+  bool KeyWasGlyph() override { return last_glyph_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override { sounding_ = false; }
@@ -203,6 +204,7 @@ class TerminalConsole : public CellConsole {
 
   TerminalKeys keys_;
   bool last_pasted_ = false;
+  bool last_glyph_ = false;
   struct timespec last_bell_ = {0, 0};
   uint8_t shown_[CellScreen::kImageSize];  // the cells the terminal shows
   bool redraw_ = true;                     // shown_ is not to be trusted
@@ -394,7 +396,7 @@ void TerminalConsole::FetchKeys(bool block) {
 
 uint8_t TerminalConsole::ReadKey() {
   while (keys_.Empty()) FetchKeys(true);
-  return keys_.Pop(last_pasted_);
+  return keys_.Pop(last_pasted_, last_glyph_);
 }
 
 bool TerminalConsole::KeyPressed() {
