@@ -15,7 +15,13 @@ run=build/run
 mkdir -p "$run"
 cp data/syshelp.Hlp data/HANDBUCH.TXT build/dos/ZEM.COM build/dos/ZEMTSR.COM "$run"/
 if [ -r /usr/share/trans/de-en ]; then
-  [ -s "$run/DEEN.DIC" ] || build/tools/dictconv /usr/share/trans/de-en "$run/DEEN.DIC" >/dev/null
+  if [ ! -s "$run/DEEN.DIC" ]; then
+    # quiet unless it fails
+    out=$(build/tools/dictconv /usr/share/trans/de-en "$run/DEEN.DIC" 2>&1) || {
+      echo "$out" >&2
+      exit 1
+    }
+  fi
   printf 'DEEN.DIC\r\n' > "$run/ZEM.CFG"
 else
   cp data/ZEM.DIC data/ZEM.CFG "$run"/

@@ -8,7 +8,7 @@ set(DOS_CXXFLAGS -m16 -march=i386 -mtune=i386 -Os -ffreestanding -fno-exceptions
   -fno-jump-tables -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1
   -Werror=attributes ${ZEM_WARNINGS} -std=c++17 -DZEM_DOS=1
-  -I${CMAKE_SOURCE_DIR})
+  -I${CMAKE_SOURCE_DIR} -I${ZEM_GENERATED_DIR})
 set(DOS_OUT ${CMAKE_BINARY_DIR}/dos)
 set(DOS_LDSCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 
@@ -30,7 +30,7 @@ function(dos_object out src)
   if(NOT obj IN_LIST known)
     add_custom_command(OUTPUT ${obj}
       COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
-      DEPENDS ${src}
+      DEPENDS ${src} ${ZEM_KERNEL_LAYOUT}
       DEPFILE ${obj}.d
       COMMENT "DOS ${rel}"
       VERBATIM)
@@ -73,3 +73,4 @@ endif()
 
 get_property(dos_programs GLOBAL PROPERTY ZEM_DOS_PROGRAMS)
 add_custom_target(dos ALL DEPENDS ${dos_programs})
+add_dependencies(dos kernel_layout)

@@ -15,9 +15,11 @@ set(ZEM_PLATFORM_SOURCES
   ${S}/platform/textfile.cpp
   ${S}/platform/cellscreen.cpp)
 set(ZEM_POSIX_RUNTIME_SOURCES
+  ${S}/platform/posix/blockread.cpp
   ${S}/platform/posix/runtime.cpp
   ${S}/platform/posix/runtime_cp437.cpp
-  ${S}/platform/posix/runtime_paths.cpp)
+  ${S}/platform/posix/runtime_paths.cpp
+  ${S}/platform/posix/visible.cpp)
 set(ZEM_DOS_RUNTIME_SOURCES
   ${S}/platform/dos/entry.S
   ${S}/platform/dos/libc.cpp
@@ -35,6 +37,14 @@ set(ZEM_CORE_SOURCES
   ${S}/core/scan_dos.cpp
   ${S}/core/scan_host.cpp
   ${S}/core/search.cpp)
+# The host's search: the matcher (byte for byte and forgiving), the
+# searcher over whole blocks, the ranking.
+set(ZEM_CORE_HOST_SOURCES
+  ${S}/core/cp437text.cpp
+  ${S}/core/matcher.cpp
+  ${S}/core/rankedsearch.cpp
+  ${S}/core/ranking.cpp
+  ${S}/core/searcher.cpp)
 
 set(ZEM_UI_SOURCES
   ${S}/ui/console.cpp
@@ -90,8 +100,8 @@ set(ZEM_VTCOPY_SOURCES
 
 # The native zem's one-shot look-up (zem WORD...).
 set(ZEM_ONESHOT_SOURCES
-  ${S}/oneshot/match.cpp
-  ${S}/oneshot/oneshot.cpp)
+  ${S}/oneshot/oneshot.cpp
+  ${S}/oneshot/output.cpp)
 
 set(ZEM_STANDALONE_SOURCES
   ${S}/standalone/profile.cpp

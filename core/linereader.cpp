@@ -68,7 +68,7 @@ Status LineReader::Open(StrRef name, uint16_t size, ReaderMemory buffer) {
 #ifndef ZEM_DOS
   StoreRun = StoreFilled = StoreNext = 0;
 #endif
-  if (size == 0) return 12;
+  if (size == 0) return kInvalidAccess;
   char z[256];
   name.CopyZ(z);
   uint16_t h = 0;
@@ -142,7 +142,7 @@ Status LineReader::ReadChar(uint8_t& c) {
 }
 
 Status LineReader::Seek(uint32_t position) {
-  if (BufferSize == 0) return 200;
+  if (BufferSize == 0) return kSeekWhileClosed;
   uint32_t block = position / BufferSize;
   uint16_t offset = uint16_t(position % BufferSize);
   if (!(BlockNumber == block + 1 && Filled != 0)) {
@@ -155,7 +155,7 @@ Status LineReader::Seek(uint32_t position) {
     s = Fill();
     if (s != 0) return s;
   }
-  if (Filled <= offset) return 100;
+  if (Filled <= offset) return kReadFailed;
   Next = offset;
   Remaining = uint16_t(Filled - offset);
   return 0;

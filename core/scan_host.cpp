@@ -84,11 +84,13 @@ struct LaneCount {
   unsigned Steps = 0;
   uint32_t Total = 0;
   // Adds a vector of compare results (0 or all ones per byte).
-  void Add(typename S::V matches) {
+  // By reference: a 32-byte vector passed by value changes the call ABI
+  // between compilers when the call is not inlined.
+  void Add(const typename S::V& matches) {
     Lanes = S::Sub(Lanes, matches);
     if (++Steps >= 255) Flush();
   }
-  void Add2(typename S::V a, typename S::V b) {
+  void Add2(const typename S::V& a, const typename S::V& b) {
     Lanes = S::Sub(S::Sub(Lanes, a), b);
     Steps += 2;
     if (Steps >= 254) Flush();
@@ -130,7 +132,7 @@ inline bool FindCandidate(const uint8_t* d, uint16_t n, const uint8_t* w,
     return S::And(S::Eq(S::Load(d + at + p1), b1), S::Eq(S::Load(d + at + p2), b2));
   };
   // The candidates of the vector at at; before: CRs from c up to at.
-  auto tryVector = [&](uint32_t at, uint32_t mask, V atCrs, uint32_t before) {
+  auto tryVector = [&](uint32_t at, uint32_t mask, const V& atCrs, uint32_t before) {
     for (; mask; mask &= mask - 1) {
       unsigned j = unsigned(__builtin_ctz(mask));
       if (test(at + j)) {

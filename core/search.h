@@ -45,4 +45,12 @@ SearchResult SearchDictionary(const SearchRequest& request, LineReader& reader,
                               ReaderMemory buffer, uint16_t size,
                               HitSink& sink);
 
+#ifndef ZEM_DOS
+// Host: the ranked pass. The word is matched the forgiving way (smart case,
+// ae/oe/ue/ss, blank for "_") in every line of the file, and the best
+// request.HitLimit hits (core/ranking.h) go to the sink in ranking order,
+// each cut to its first 80 characters. Entries counts every line.
+SearchResult SearchDictionaryRanked(const SearchRequest& request, HitSink& sink);
+#endif
+
 }  // namespace zem

@@ -3,6 +3,10 @@
 #include "lookup/profile.h"
 #include "ui/help.h"
 
+#ifndef ZEM_DOS
+#include "platform/posix/cp437.h"
+#endif
+
 namespace zem {
 
 namespace {
@@ -17,6 +21,17 @@ bool Refused(uint8_t c) {
   return false;
 }
 
+#ifndef ZEM_DOS
+// The hit file being written and what its write failure calls.
+char g_hit_name[9];
+void (*g_write_failed)();
+
+void RemovePartialHitFile() {
+  FileDelete(Cp437ToUtf8(g_hit_name).c_str());
+  g_write_failed();
+}
+#endif
+
 }  // namespace
 
 bool HitFileNameAllowed(StrRef name) {
@@ -29,7 +44,8 @@ bool HitFileNameAllowed(StrRef name) {
   return true;
 }
 
-Status CreateHitFile(TextFile& file, StrRef word, StrRef dictionary) {
+Status CreateHitFile(TextFile& file, StrRef word, StrRef dictionary,
+                     void (*write_failed)()) {
   const StrRef n8 = word.Left(8);
   if (!HitFileNameAllowed(n8)) return 5;
   char name[9];
@@ -44,7 +60,17 @@ Status CreateHitFile(TextFile& file, StrRef word, StrRef dictionary) {
   uint8_t count = 4;
   for (uint8_t i = 0; i < Profile->FilesInUseCount && count < 8; ++i)
     in_use[count++] = Profile->FilesInUse[i];
-  return file.RewriteOrdinary(name, in_use, count);
+  const Status s = file.RewriteOrdinary(name, in_use, count);
+#ifndef ZEM_DOS
+  if (s == 0 && name[0] != 0 && write_failed) {
+    n8.CopyZ(g_hit_name);
+    g_write_failed = write_failed;
+    file.OnWriteFailure(RemovePartialHitFile);
+  }
+#else
+  (void)write_failed;
+#endif
+  return s;
 }
 
 }  // namespace zem

@@ -17,7 +17,11 @@ bool HitFileNameAllowed(StrRef name);
 // pass over dictionary needs it. Returns non-zero, with no file touched,
 // when the name is not allowed or names a device, a link, a FIFO or a file
 // the program uses: the dictionary, ZEM.CFG, the help file, the program's
-// own file and the profile's further files.
-Status CreateHitFile(TextFile& file, StrRef word, StrRef dictionary);
+// own file and the profile's further files. Natively the file takes its
+// lines as UTF-8 with LF (see TextFile), and a write into it that fails
+// removes the file and calls write_failed (which ends the program); on DOS
+// such a failure ends the program with the run-time error report.
+Status CreateHitFile(TextFile& file, StrRef word, StrRef dictionary,
+                     void (*write_failed)() = nullptr);
 
 }  // namespace zem

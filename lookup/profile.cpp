@@ -1,7 +1,11 @@
 #include "lookup/profile.h"
 
+#include "core/config.h"
+#include "lookup/searchpass.h"
+#include "lookup/state.h"
 #include "ui/console.h"
 #include "ui/editor.h"
+#include "ui/screen.h"
 
 namespace zem {
 
@@ -20,6 +24,18 @@ void ShowMissingConfiguration() {
     con.WriteText(line, uint16_t(StrLen(line)));
     con.LineEnd();
   }
+}
+
+void BeginLookup(const LookupProfile& p) {
+  SearchStart();
+  UseProfile(p);
+}
+
+void ReadConfigurationOrEnd(bool wholeScreen) {
+  if (ReadConfiguration(Lookup.DefaultDictionaryPath) == 0) return;
+  if (wholeScreen) FullScreenWindow();
+  ShowMissingConfiguration();
+  Halt(0);
 }
 
 }  // namespace zem

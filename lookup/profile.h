@@ -37,4 +37,12 @@ void UseProfile(const LookupProfile& p);
 // ZEM.CFG, each line followed by a line end; the front end then ends.
 void ShowMissingConfiguration();
 
+// What every front end does first: the search's reader, then p as the
+// profile.
+void BeginLookup(const LookupProfile& p);
+// ZEM.CFG's dictionary path becomes the default; without a readable
+// ZEM.CFG the profile's message (on the whole screen with wholeScreen,
+// else in the current window) ends the program with exit code 0.
+void ReadConfigurationOrEnd(bool wholeScreen = false);
+
 }  // namespace zem

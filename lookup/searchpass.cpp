@@ -11,6 +11,10 @@
 #include "ui/format.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
+#ifndef ZEM_DOS
+#include <stdlib.h>
+#include <string.h>
+#endif
 
 namespace zem {
 
@@ -25,6 +29,10 @@ ReaderMemory ReaderBuffer = HostReaderBuffer;
 
 void SearchStart() {
   LookupReader.Init();
+#ifndef ZEM_DOS
+  const char* order = getenv("ZEM_FILE_ORDER");
+  if (order && *order && strcmp(order, "0") != 0) Lookup.FileOrder = true;
+#endif
 #ifdef ZEM_DOS
   if (ReaderBuffer == 0) {
     EnsureHeap(ReaderBufferSize);
@@ -34,9 +42,6 @@ void SearchStart() {
 }
 
 namespace {
-
-TextFile HitFile;
-uint32_t PassStartTime;  // hundredths of a second since midnight
 
 void Write(StrRef s) { Console().WriteText(s.Ptr, s.Len); }
 
@@ -65,7 +70,7 @@ class WindowSink : public HitSink {
   bool Begin(Status open_status) override {
     if (open_status != 0) ShowIoErrorText(open_status);
     SelectWindow(OutputWindowNumber, false);
-    PassStartTime = TimeNow();
+    Lookup.PassStartTime = TimeNow();
     row_ = Console().WhereY();
     return true;
   }
@@ -114,21 +119,26 @@ class WindowSink : public HitSink {
   uint8_t unseen_ = 0;  // row of the oldest hit not yet seen, 0 for none
 };
 
+[[noreturn]] void HitFileWriteFailed();
+
 // Hits into the hit file.
 class FileSink : public WindowSink {
  public:
-  explicit FileSink(StrRef dictionary) : dictionary_(dictionary) {}
+  explicit FileSink(const SearchRequest& request)
+      : word_(request.Word), dictionary_(request.Dictionary) {}
   bool Begin(Status open_status) override {
     WindowSink::Begin(open_status);
-    return CreateHitFile(HitFile, Lookup.SearchWord, dictionary_) == 0;
+    return CreateHitFile(file_, word_, dictionary_, HitFileWriteFailed) == 0;
   }
-  void Hit(StrRef line) override { HitFile.WriteLine(line.Ptr, line.Len); }
+  void Hit(StrRef line) override { file_.WriteLine(line.Ptr, line.Len); }
+  void Finish() { file_.Close(); }
 
  private:
-  StrRef dictionary_;
+  StrRef word_, dictionary_;
+  TextFile file_;
 };
 
-[[noreturn]] void HitFileFailed() {
+[[noreturn]] void HitFileFailed(uint8_t exit_code = 0) {
   Console().ClearWindow();
   char rule[49];
   for (uint8_t i = 1; i <= 46; ++i) rule[i] = '\xCD';
@@ -146,8 +156,12 @@ class FileSink : public WindowSink {
   rule[47] = '\xBC';
   Console().WriteText(rule, width);
   Console().LineEnd();
-  Halt(0);
+  Halt(exit_code);
 }
+
+// Natively a write into the hit file that failed (the file is gone
+// again): the same box, with the exit code of the write error.
+[[noreturn]] void HitFileWriteFailed() { HitFileFailed(kWriteFailed); }
 
 }  // namespace
 
@@ -157,16 +171,16 @@ void ShowIoErrorText(Status code) {
   const char* text = nullptr;
   switch (code) {
     case 0: text = ""; break;
-    case 2: text = "Datei nicht gefunden."; break;
-    case 3: text = "Suchweg nicht gefunden."; break;
-    case 4: text = "Zuviele Dateien ge\x94" "ffnet."; break;
-    case 5: text = "Dateizugriff verweigert."; break;
-    case 6: text = "Unzul\x84ssige Dateibehandlung."; break;
-    case 100: text = "Leseversuch vor dem Dateiende."; break;
-    case 101: text = "Disketten- oder Festplattenschreibfehler."; break;
-    case 102: text = "Datei nicht zugewiesen."; break;
-    case 103: text = "Datei nicht ge\x94" "ffnet."; break;
-    case 104: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
+    case kFileNotFound: text = "Datei nicht gefunden."; break;
+    case kPathNotFound: text = "Suchweg nicht gefunden."; break;
+    case kTooManyOpenFiles: text = "Zuviele Dateien ge\x94" "ffnet."; break;
+    case kAccessDenied: text = "Dateizugriff verweigert."; break;
+    case kInvalidHandle: text = "Unzul\x84ssige Dateibehandlung."; break;
+    case kReadFailed: text = "Leseversuch vor dem Dateiende."; break;
+    case kWriteFailed: text = "Disketten- oder Festplattenschreibfehler."; break;
+    case kFileNotAssigned: text = "Datei nicht zugewiesen."; break;
+    case kFileNotOpen: text = "Datei nicht ge\x94" "ffnet."; break;
+    case kNotOpenForInput: text = "Datei nicht ge\x94" "ffnet f\x81r Eingabe."; break;
     case -1: text = "Dateiende."; break;
   }
   if (text) {
@@ -180,8 +194,9 @@ void ShowIoErrorText(Status code) {
 
 void ShowSearchTime() {
   uint32_t now = TimeNow();
-  if (now < PassStartTime) now += 24ul * 60 * 60 * 100;  // past midnight
-  uint32_t elapsed = now - PassStartTime;
+  const uint32_t start = Lookup.PassStartTime;
+  if (now < start) now += 24ul * 60 * 60 * 100;  // past midnight
+  uint32_t elapsed = now - start;
   if (elapsed == 0) return;
   Write("Suchzeit: ");
   Write(RealToText(Real::FromScaled(int32_t(elapsed), 2), 6, 2));
@@ -193,13 +208,20 @@ void SearchPass(StrRef path) {
   const SearchRequest request = {Lookup.SearchWord, Lookup.MatchFromLineStart,
                                  path, HitLimit + 1};
   WindowSink window;
-  FileSink file(path);
+  FileSink file(request);
   HitSink& sink = toFile ? static_cast<HitSink&>(file) : window;
+#ifdef ZEM_DOS
   const SearchResult result = SearchDictionary(
       request, LookupReader, ReaderBuffer, ReaderBufferSize, sink);
+#else
+  const SearchResult result =
+      Lookup.FileOrder ? SearchDictionary(request, LookupReader, ReaderBuffer,
+                                          ReaderBufferSize, sink)
+                       : SearchDictionaryRanked(request, sink);
+#endif
   if (result.Refused) HitFileFailed();
 
-  if (toFile) HitFile.Close();
+  if (toFile) file.Finish();
   SelectWindow(InfoWindowNumber, false);
   if (result.Hits > 0) {
     Console().GotoXY(40, 1);

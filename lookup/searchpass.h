@@ -25,7 +25,9 @@ void SearchStart();
 // Runs one pass over the dictionary file path with Lookup's word and
 // modes. Needs the look-up screen's windows opened and a profile. Ends the
 // program (exit code 0) after a framed message when the hit file cannot be
-// created; a failing write into the hit file ends it with a run-time error.
+// created; a failing write into the hit file ends it with a run-time error
+// on DOS, natively with the same framed message, exit code 101 and the
+// partial file removed.
 void SearchPass(StrRef path);
 
 // Selects the info window and writes two blanks and the German text for a

@@ -11,6 +11,12 @@ struct LookupState {
   bool MatchFromLineStart;                // true "Eng", false "All"
   bool HitsToFile;                        // true "Dat", false "Mon"
   uint8_t LastKey;                        // key that last ended the field
+  uint32_t PassStartTime;  // hundredths of a second since midnight
+#ifndef ZEM_DOS
+  // The host ranks the hits (lookup/searchpass.h); true: the first hits in
+  // file order, byte for byte, as the DOS programs show them.
+  bool FileOrder;
+#endif
 };
 
 extern LookupState Lookup;  // static, zeroed at start

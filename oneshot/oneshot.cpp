@@ -6,23 +6,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
-#include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/config.h"
-#include "oneshot/match.h"
+#include "core/matcher.h"
+#include "core/ranking.h"
+#include "core/searcher.h"
+#include "lookup/state.h"
+#include "oneshot/output.h"
+#include "platform/posix/blockread.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/paths.h"
+#include "platform/posix/visible.h"
 
 #ifndef ZEM_VERSION
 #define ZEM_VERSION "unknown"
@@ -49,7 +46,10 @@ const char kHelp[] =
     "  -e, --eng               nur Einträge, die mit dem Wort beginnen\n"
     "      --exact             Byte für Byte vergleichen wie der Suchbildschirm\n"
     "  -d, --dictionary=DATEI  DATEI durchsuchen statt des Wörterbuchs aus ZEM.CFG\n"
+    "                          (-d - liest die Standardeingabe)\n"
     "  -n N                    höchstens N Treffer ausgeben\n"
+    "      --file-order        Treffer in der Reihenfolge des Wörterbuchs; ohne WORT\n"
+    "                          der Suchbildschirm mit den ersten 43 Treffern so\n"
     "      --color[=WANN]      Fundstelle hervorheben: auto (Standard: wenn die\n"
     "                          Ausgabe ein Terminal ist), always, never\n"
     "  -h, --help              diese Hilfe\n"
@@ -63,8 +63,10 @@ const char kHelp[] =
     "ZEM.CFG wird im aktuellen Verzeichnis, in $XDG_CONFIG_HOME/zem/ (sonst\n"
     "~/.config/zem/) und im Datenordner der Installation gesucht (man zem).\n";
 
+// The message's file names and values come from files, the environment
+// and the command line: shown with their controls made visible.
 int Fail(const std::string& message) {
-  fprintf(stderr, "zem: %s\n", message.c_str());
+  fprintf(stderr, "zem: %s\n", Visible(message).c_str());
   return 2;
 }
 
@@ -75,366 +77,87 @@ std::string OpenErrorText(int e) {
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return "Suchweg nicht gefunden.";
     case EMFILE: case ENFILE: return "Zuviele Dateien geöffnet.";
     case EACCES: case EPERM: case EISDIR: return "Dateizugriff verweigert.";
+    case EINVAL:
+      return "Dateizugriff verweigert. Das ist keine gewöhnliche Datei (aus einer Pipe "
+             "liest zem mit -d - von der Standardeingabe).";
+    case ETIMEDOUT: return "seit 5 s kommen keine Daten.";
   }
   return strerror(e);
 }
 
-// Standard output through one buffer; remembers a failed write.
-class Output {
+// Descriptors 0, 1 and 2 open (on /dev/null when the caller closed them),
+// so that no file this program opens takes their place.
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+// Writes text to standard output; false when it could not be written.
+bool WriteAll(const char* text) {
+  return fputs(text, stdout) >= 0 && fflush(stdout) == 0 && !ferror(stdout);
+}
+
+// The one-shot's sink: ranks every hit and prints the best ones, or prints
+// them in file order.
+class PrintSink : public LineSink, public RankedHits::Out {
  public:
-  ~Output() { Flush(); }
-  std::string& Buffer() { return buf_; }
-  void MaybeFlush() {
-    if (buf_.size() >= 1 << 16) Flush();
-  }
-  void Flush() {
-    size_t done = 0;
-    while (done < buf_.size() && !failed_) {
-      ssize_t n = write(1, buf_.data() + done, buf_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) failed_ = true;
-      else done += size_t(n);
-    }
-    buf_.clear();
-  }
-  bool Failed() const { return failed_; }
+  PrintSink(Matcher& matcher, Output& out, bool highlight, uint64_t limit, bool fileOrder)
+      : matcher_(matcher), out_(out), highlight_(highlight), limit_(limit),
+        file_order_(fileOrder), ranked_(kRanks, limit) {}
 
- private:
-  std::string buf_;
-  bool failed_ = false;
-};
-
-// Reads a dictionary block by block and hands out the lines that match
-// (lines end at CR, LF or CR LF; a Ctrl-Z at the very end is the DOS
-// end-of-text mark). Each block's complete lines are folded at once and the
-// folded word is looked for in them, so the work per byte is one fold and
-// one substring search. Memory: the block (and the longest line). Blocks
-// of 256 KB: the block and the kernel's copy into it stay in the level-2
-// cache, which makes larger ones slower.
-class Scanner {
- public:
-  static constexpr size_t kLongestLine = 16u << 20;
-
-  Scanner(int fd, Matcher& matcher, const MatchOptions& options)
-      : fd_(fd), matcher_(matcher), options_(options), block_(1 << 18) {}
-
-  // Calls hit(line, length) for every matching line, in file order; false
-  // on a read error (errno set).
-  template <typename Hit>
-  bool Run(Hit&& hit) {
-    size_t kept = 0;  // bytes of an unfinished line at the block's start
-    bool skipping = false;  // dropping the rest of an overlong line
-    for (;;) {
-      if (kept == block_.size()) {
-        if (block_.size() < kLongestLine) {
-          block_.resize(block_.size() * 2);
-        } else {
-          // A line this long is no dictionary entry: its first part is
-          // searched, the rest skipped (a device without line ends cannot
-          // make the block grow without bound).
-          Lines(block_.data(), kept, hit);
-          if (stop_) return true;
-          kept = 0;
-          skipping = true;
-        }
-      }
-      ssize_t n = read(fd_, block_.data() + kept, block_.size() - kept);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      size_t filled = kept + size_t(n);
-      if (skipping) {
-        const char* p = block_.data();
-        size_t end = 0;
-        while (end < filled && !IsEnd(p[end])) ++end;
-        if (end == filled) {
-          kept = 0;
-          if (n == 0) return true;
-          continue;
-        }
-        skipping = false;
-        memmove(block_.data(), p + end, filled - end);
-        filled -= end;
-      }
-      if (n == 0) {
-        if (filled > 0 && block_[filled - 1] == '\x1A') --filled;
-        Lines(block_.data(), filled, hit);
-        return true;
-      }
-      size_t complete = filled;
-      while (complete > 0 && !IsEnd(block_[complete - 1])) --complete;
-      Lines(block_.data(), complete, hit);
-      if (stop_) return true;
-      kept = filled - complete;
-      memmove(block_.data(), block_.data() + complete, kept);
-    }
-  }
-  void Stop() { stop_ = true; }
-
- private:
-  static bool IsEnd(char c) { return c == '\r' || c == '\n'; }
-
-  // The lines of [text, text + n), which ends at a line end or the file's end.
-  template <typename Hit>
-  void Lines(const char* text, size_t n, Hit& hit) {
-    if (!planned_) Plan(text, n);
-    if (anchors_ != 0) {
-      // Blocks differ (the list is sorted: the H block is full of H): once
-      // a block shows more candidates than pay, its rest is folded whole.
-      size_t limit = size_t(kWorthIt * double(n) / line_length_) + 16;
-      size_t done = AnchoredLines(text, n, hit, limit);
-      if (done == n || stop_) return;
-      text += done;
-      n -= done;
-    }
-    const char* hay = text;
-    size_t length = n;
-    if (!options_.Exact) {
-      if (folded_size_ < 2 * n) {
-        folded_size_ = 2 * n;
-        folded_.reset(new char[folded_size_]);
-      }
-      length = matcher_.FoldBlock(text, n, folded_.get(), expansions_);
-      hay = folded_.get();
-    }
-    const std::string& word = matcher_.FoldedWord();
-    size_t from = 0;
-    while (!stop_ && from < length) {
-      const char* found = static_cast<const char*>(
-          memmem(hay + from, length - from, word.data(), word.size()));
-      if (!found) break;
-      size_t at = size_t(found - hay);
-      size_t lineEnd = at;  // in the searched text
-      while (lineEnd < length && !IsEnd(hay[lineEnd])) ++lineEnd;
-      from = lineEnd;
-      if (options_.FromLineStart && at > 0 && !IsEnd(hay[at - 1])) {
-        // not at the line start: the line may still begin with the word
-        size_t start = at;
-        while (start > 0 && !IsEnd(hay[start - 1])) --start;
-        if (lineEnd - start < word.size() || memcmp(hay + start, word.data(), word.size()) != 0)
-          continue;
-        at = start;
-      }
-      size_t raw = at;
-      if (!options_.Exact)
-        raw = at - size_t(std::upper_bound(expansions_.begin(), expansions_.end(), uint32_t(at)) -
-                          expansions_.begin());
-      size_t first = raw, last = raw;
-      while (first > 0 && !IsEnd(text[first - 1])) --first;
-      while (last < n && !IsEnd(text[last])) ++last;
-      hit(text + first, last - first);
-    }
-  }
-
-  // Whether folding the whole text is worth it: when one byte (or one pair
-  // of neighbouring bytes) that every matching line holds is rare in the
-  // dictionary (a rare word, or one that occurs nowhere), only the lines
-  // holding it are folded and tested. The anchor is chosen on the first
-  // block; whether it pays is seen anew in every block.
-  void Plan(const char* text, size_t n) {
-    planned_ = true;
-    size_t sample = n < (64u << 10) ? n : (64u << 10);
-    uint64_t counts[256] = {0};
-    std::vector<uint32_t> bigrams(65536, 0);
-    for (size_t i = 0; i < sample; ++i) {
-      ++counts[uint8_t(text[i])];
-      if (i + 1 < sample) ++bigrams[size_t(uint8_t(text[i])) * 256 + uint8_t(text[i + 1])];
-    }
-    uint64_t lines = 1 + (counts['\n'] > counts['\r'] ? counts['\n'] : counts['\r']);
-    line_length_ = double(sample) / double(lines);
-    double share = 1;
-    std::vector<uint8_t> anchors = matcher_.AnchorBytes(counts, share);
-    double perLine = anchors.empty() ? 1e9 : share * double(sample) / double(lines);
-    uint8_t first[2], second[2];
-    uint64_t pairs = 0;
-    bool pair = matcher_.AnchorPair(bigrams, first, second, pairs);
-    double pairPerLine = pair ? double(pairs) / double(lines) : 1e9;
-    // Byte for byte, memmem over the raw block is hard to beat unless the
-    // anchor is really rare.
-    const double bar = options_.Exact ? kWorthIt / 3 : 2 * kWorthIt;
-    if (pair && pairPerLine < perLine && pairPerLine <= bar) {
-      anchors_ = kPairAnchor;
-      anchor_[0] = first[0];
-      anchor_[1] = first[1];
-      anchor_[2] = second[0];
-      anchor_[3] = second[1];
-    } else if (!anchors.empty() && perLine <= bar) {
-      anchors_ = int(anchors.size());
-      for (int k = 0; k < 4; ++k) anchor_[k] = anchors[size_t(k < anchors_ ? k : 0)];
-    }
-  }
-
-#if defined(__x86_64__)
-  // AVX2, 64 bytes a step: the same searches as FindPair and FindAnchor
-  // up to where fewer bytes are left; they do the rest.
-  __attribute__((target("avx2"))) size_t WideFind(const char* text, size_t p,
-                                                  size_t n, bool pair) const {
-    const __m256i a0 = _mm256_set1_epi8(char(anchor_[0])), a1 = _mm256_set1_epi8(char(anchor_[1]));
-    const __m256i a2 = _mm256_set1_epi8(char(anchor_[2])), a3 = _mm256_set1_epi8(char(anchor_[3]));
-    // No lambdas here: they would not be compiled for AVX2.
-    for (; p + 65 <= n; p += 64) {
-      const __m256i* at = reinterpret_cast<const __m256i*>(text + p);
-      __m256i v = _mm256_loadu_si256(at), u = _mm256_loadu_si256(at + 1);
-      __m256i x = _mm256_or_si256(_mm256_cmpeq_epi8(v, a0), _mm256_cmpeq_epi8(v, a1));
-      __m256i y = _mm256_or_si256(_mm256_cmpeq_epi8(u, a0), _mm256_cmpeq_epi8(u, a1));
-      if (pair) {
-        const __m256i* next = reinterpret_cast<const __m256i*>(text + p + 1);
-        v = _mm256_loadu_si256(next);
-        u = _mm256_loadu_si256(next + 1);
-        x = _mm256_and_si256(x, _mm256_or_si256(_mm256_cmpeq_epi8(v, a2), _mm256_cmpeq_epi8(v, a3)));
-        y = _mm256_and_si256(y, _mm256_or_si256(_mm256_cmpeq_epi8(u, a2), _mm256_cmpeq_epi8(u, a3)));
-      } else {
-        x = _mm256_or_si256(x, _mm256_or_si256(_mm256_cmpeq_epi8(v, a2), _mm256_cmpeq_epi8(v, a3)));
-        y = _mm256_or_si256(y, _mm256_or_si256(_mm256_cmpeq_epi8(u, a2), _mm256_cmpeq_epi8(u, a3)));
-      }
-      if (_mm256_testz_si256(_mm256_or_si256(x, y), _mm256_or_si256(x, y))) continue;
-      uint64_t mask = uint32_t(_mm256_movemask_epi8(x)) |
-                      uint64_t(uint32_t(_mm256_movemask_epi8(y))) << 32;
-      return p + size_t(__builtin_ctzll(mask));
-    }
-    return pair ? FindPair(text, p, n, false) : FindAnchor(text, p, n, false);
-  }
-  const bool wide_ = __builtin_cpu_supports("avx2");
-#endif
-
-  // The first byte of the first anchor pair in text[p, n), or n.
-  size_t FindPair(const char* text, size_t p, size_t n, bool wide = true) const {
-#if defined(__x86_64__)
-    if (wide && wide_) return WideFind(text, p, n, true);
-#endif
-#if defined(__SSE2__)
-    const __m128i f0 = _mm_set1_epi8(char(anchor_[0])), f1 = _mm_set1_epi8(char(anchor_[1]));
-    const __m128i s0 = _mm_set1_epi8(char(anchor_[2])), s1 = _mm_set1_epi8(char(anchor_[3]));
-    for (; p + 17 <= n; p += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
-      __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f1)),
-                                _mm_or_si128(_mm_cmpeq_epi8(w, s0), _mm_cmpeq_epi8(w, s1)));
-      if (int mask = _mm_movemask_epi8(m)) return p + size_t(__builtin_ctz(unsigned(mask)));
-    }
-#endif
-    for (; p + 1 < n; ++p) {
-      uint8_t a = uint8_t(text[p]), b = uint8_t(text[p + 1]);
-      if ((a == anchor_[0] || a == anchor_[1]) && (b == anchor_[2] || b == anchor_[3])) return p;
-    }
-    return n;
-  }
-
-  // The first anchor byte in text[p, n), or n.
-  size_t FindAnchor(const char* text, size_t p, size_t n, bool wide = true) const {
-#if defined(__x86_64__)
-    if (wide && wide_) return WideFind(text, p, n, false);
-#endif
-#if defined(__SSE2__)
-    const __m128i a0 = _mm_set1_epi8(char(anchor_[0])), a1 = _mm_set1_epi8(char(anchor_[1]));
-    const __m128i a2 = _mm_set1_epi8(char(anchor_[2])), a3 = _mm_set1_epi8(char(anchor_[3]));
-    for (; p + 16 <= n; p += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-      __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a0), _mm_cmpeq_epi8(v, a1)),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, a2), _mm_cmpeq_epi8(v, a3)));
-      if (int mask = _mm_movemask_epi8(m)) return p + size_t(__builtin_ctz(unsigned(mask)));
-    }
-#endif
-    for (; p < n; ++p) {
-      uint8_t b = uint8_t(text[p]);
-      if (b == anchor_[0] || b == anchor_[1] || b == anchor_[2] || b == anchor_[3]) return p;
-    }
-    return n;
-  }
-
-  // Testing a candidate line costs about as much as folding six lines.
-  static constexpr double kWorthIt = 0.15;
-
-  // Tests the lines holding an anchor, up to limit of them; returns where
-  // it stopped (n when done; else a line end or 0, from where the caller
-  // goes on).
-  template <typename Hit>
-  size_t AnchoredLines(const char* text, size_t n, Hit& hit, size_t limit) {
-    size_t p = 0;  // always at a line start or a line end
-    for (size_t tested = 0; !stop_; ++tested) {
-      if (tested == limit) return p;
-      size_t q = anchors_ == kPairAnchor ? FindPair(text, p, n) : FindAnchor(text, p, n);
-      if (q == n) return n;
-      size_t first = q, last = q;
-      while (first > p && !IsEnd(text[first - 1])) --first;
-      while (last < n && !IsEnd(text[last])) ++last;
-      if (matcher_.Matches(text + first, last - first)) hit(text + first, last - first);
-      p = last;
-    }
-    return n;
-  }
-
-  int fd_;
-  Matcher& matcher_;
-  MatchOptions options_;
-  bool planned_ = false;
-  static constexpr int kPairAnchor = -1;
-  int anchors_ = 0;  // 0: fold whole blocks; 1-4 anchor bytes; or a pair
-  double line_length_ = 40;  // bytes a line, on average
-  uint8_t anchor_[4] = {0, 0, 0, 0};
-  std::vector<char> block_;
-  std::unique_ptr<char[]> folded_;  // not a string: no clearing per block
-  size_t folded_size_ = 0;
-  std::vector<uint32_t> expansions_;
-  bool stop_ = false;
-};
-
-// The hits kept for the ranking: group 0 goes out at once unless a limit is
-// set; with a limit at most that many lines are kept; without one, the
-// later groups are kept up to a budget, beyond which a group is found again
-// in a further pass over the file.
-class Ranking {
- public:
-  static constexpr size_t kBudget = 8u << 20;  // bytes per group
-
-  Ranking(size_t limit, bool seekable) : limit_(limit), seekable_(seekable) {}
-
-  // Returns false when the scan can stop (the limit is full of best hits).
-  template <typename Print>
-  bool Add(Rank rank, const char* line, size_t length, Print& print) {
+  bool Hit(const char* line, size_t length, uint64_t) override {
     ++found_;
-    if (limit_ == 0) {
-      if (rank == kTermIsWordAsTyped) {
-        print(line, length);
-        return true;
-      }
-      if (overflow_[rank]) return true;
-      kept_bytes_[rank] += length;
-      if (seekable_ && kept_bytes_[rank] > kBudget) {
-        overflow_[rank] = true;
-        std::vector<std::string>().swap(groups_[rank]);
-        return true;
-      }
-      groups_[rank].emplace_back(line, length);
+    if (file_order_) {
+      Print(line, length);
+      return limit_ == 0 || found_ < limit_;
+    }
+    RankKey key = RankKey(matcher_.RankOf(line, length));
+    if (limit_ == 0 && key == 0) {
+      // Nothing comes before the best rank: out at once.
+      Print(line, length);
       return true;
     }
-    if (total_ < limit_) {
-      groups_[rank].emplace_back(line, length);
-      ++total_;
-    } else {
-      int worst = kRanks - 1;
-      while (worst > rank && groups_[worst].empty()) --worst;
-      if (worst > rank) {
-        groups_[worst].pop_back();
-        groups_[rank].emplace_back(line, length);
-      }
-    }
-    return groups_[kTermIsWordAsTyped].size() < limit_;
+    return ranked_.Add(key, line, length);
   }
-
+  bool Line(const char* line, size_t length) override {
+    Print(line, length);
+    return true;
+  }
+  // The kept hits, best first; false when the scratch file failed.
+  bool Finish() { return !ranked_.Failed() && ranked_.ForEach(*this); }
   uint64_t Found() const { return found_; }
-  bool Overflowed(int rank) const { return overflow_[rank]; }
-  std::vector<std::string>& Group(int rank) { return groups_[rank]; }
 
  private:
-  size_t limit_;
-  bool seekable_;
+  void Print(const char* line, size_t length) {
+    if (!highlight_) {
+      out_.Text(line, length);
+    } else {
+      size_t at = 0;
+      for (const auto& span : matcher_.Spans(line, length)) {
+        out_.Text(line + at, span.first - at);
+        out_.Bytes("\033[01;31m\033[K", 11);
+        out_.Text(line + span.first, span.second - span.first);
+        out_.Bytes("\033[m\033[K", 6);
+        at = span.second;
+      }
+      out_.Text(line + at, length - at);
+    }
+    out_.EndLine();
+  }
+
+  Matcher& matcher_;
+  Output& out_;
+  bool highlight_;
+  uint64_t limit_;
+  bool file_order_;
   uint64_t found_ = 0;
-  size_t total_ = 0;
-  std::vector<std::string> groups_[kRanks];
-  size_t kept_bytes_[kRanks] = {};
-  bool overflow_[kRanks] = {};
+  RankedHits ranked_;
 };
 
 // The dictionary path the configuration names (its first line, at most 40
@@ -462,17 +185,20 @@ std::string ConfiguredDictionary(std::string& message) {
 }  // namespace
 
 int OneShotMain(int argc, char** argv) {
+  KeepStandardDescriptors();
   MatchOptions match;
   std::string dictionary;
-  size_t limit = 0;
+  bool dictionaryGiven = false, fileOrder = false;
+  uint64_t limit = 0;
   enum { kAuto, kAlways, kNever } color = kAuto;
-  enum { kExact = 256, kColor };
+  enum { kExact = 256, kColor, kFileOrder };
   static const struct option kLong[] = {
       {"eng", no_argument, nullptr, 'e'},
       {"exact", no_argument, nullptr, kExact},
       {"dictionary", required_argument, nullptr, 'd'},
       {"color", optional_argument, nullptr, kColor},
       {"colour", optional_argument, nullptr, kColor},
+      {"file-order", no_argument, nullptr, kFileOrder},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -483,14 +209,19 @@ int OneShotMain(int argc, char** argv) {
     switch (opt) {
       case 'e': match.FromLineStart = true; break;
       case kExact: match.Exact = true; break;
-      case 'd': dictionary = optarg; break;
+      case kFileOrder: fileOrder = true; break;
+      case 'd':
+        dictionary = optarg;
+        dictionaryGiven = true;
+        if (dictionary.empty()) return Fail("-d braucht den Namen eines Wörterbuchs.");
+        break;
       case 'n': {
         char* end = nullptr;
         errno = 0;
         unsigned long long n = strtoull(optarg, &end, 10);
         if (!*optarg || *end || errno || n == 0 || optarg[0] == '-')
           return Fail(std::string("-n braucht eine positive Zahl, nicht \"") + optarg + "\".");
-        limit = size_t(n);
+        limit = uint64_t(n);
         break;
       }
       case kColor:
@@ -499,8 +230,14 @@ int OneShotMain(int argc, char** argv) {
         else if (strcmp(optarg, "never") == 0) color = kNever;
         else return Fail(std::string("--color kennt auto, always und never, nicht \"") + optarg + "\".");
         break;
-      case 'h': fputs(kHelp, stdout); return 0;
-      case 'V': printf("zem %s\n", ZEM_VERSION); return 0;
+      case 'h':
+        if (!WriteAll(kHelp)) return Fail(std::string("Schreibfehler: ") + strerror(errno));
+        return 0;
+      case 'V': {
+        std::string version = std::string("zem ") + ZEM_VERSION + "\n";
+        if (!WriteAll(version.c_str())) return Fail(std::string("Schreibfehler: ") + strerror(errno));
+        return 0;
+      }
       case ':':
         return Fail(std::string("Die Option ") + argv[optind - 1] +
                     " braucht einen Wert. Hilfe: zem --help");
@@ -509,81 +246,48 @@ int OneShotMain(int argc, char** argv) {
                     ". Hilfe: zem --help");
     }
   }
+  if (optind == argc && fileOrder && argc == 2) {
+    // "zem --file-order": the search screen, with the hits in file order.
+    Lookup.FileOrder = true;
+    return kRunScreen;
+  }
   std::string typed;
   for (int i = optind; i < argc; ++i) typed += (typed.empty() ? "" : " ") + std::string(argv[i]);
   if (typed.empty()) return Fail("Kein Suchwort. Hilfe: zem --help");
-  if (typed.find_first_of("\r\n") != std::string::npos)
+  std::string word;
+  match.MatchNothing = !Utf8ToCp437Word(typed, word);
+  // Checked on the decoded word: an overlong form is no line break.
+  if (typed.find_first_of("\r\n") != std::string::npos ||
+      word.find_first_of("\r\n") != std::string::npos)
     return Fail("Ein Suchwort steht auf einer Zeile: es darf keinen Zeilenwechsel enthalten.");
 
   std::string message;
-  std::string path = dictionary.empty() ? ConfiguredDictionary(message) : dictionary;
+  std::string path = dictionaryGiven ? dictionary : ConfiguredDictionary(message);
   if (path.empty()) return Fail(message);
-  // The dictionary of the configuration must be an ordinary file (a FIFO or
-  // a device there would block); -d may name anything readable, "-" is
-  // standard input.
-  int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (fd > 0 && fstat(fd, &st) == 0 &&
-      (S_ISDIR(st.st_mode) || (dictionary.empty() && !S_ISREG(st.st_mode)))) {
-    close(fd);
-    fd = -1;
-    errno = EACCES;
-  }
-  if (fd > 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The dictionary is an ordinary file (a FIFO or a device would block, or
+  // never end); only "-d -" reads standard input, whatever it is.
+  const bool fromStdin = dictionaryGiven && path == "-";
+  int fd = fromStdin ? 0 : OpenOrdinaryForReading(path.c_str());
   if (fd < 0) return Fail("Wörterbuch " + path + ": " + OpenErrorText(errno));
-  bool seekable = lseek(fd, 0, SEEK_CUR) >= 0;
-
   bool highlight = color == kAlways || (color == kAuto && isatty(1) && !getenv("NO_COLOR"));
-  Matcher matcher(Utf8ToCp437Word(typed), match);
+  Matcher matcher(word, match);
   Output out;
-  auto print = [&](const char* line, size_t length) {
-    std::string& b = out.Buffer();
-    if (!highlight) {
-      AppendCp437AsUtf8(b, line, length);
-    } else {
-      size_t at = 0;
-      for (const auto& span : matcher.Spans(line, length)) {
-        AppendCp437AsUtf8(b, line + at, span.first - at);
-        b += "\033[01;31m\033[K";
-        AppendCp437AsUtf8(b, line + span.first, span.second - span.first);
-        b += "\033[m\033[K";
-        at = span.second;
-      }
-      AppendCp437AsUtf8(b, line + at, length - at);
-    }
-    b += '\n';
-    out.MaybeFlush();
-  };
-  auto readError = [&]() { return Fail("Lesefehler in " + path + ": " + strerror(errno)); };
-
-  Ranking ranking(limit, seekable);
-  Scanner scanner(fd, matcher, match);
-  bool ok = scanner.Run([&](const char* line, size_t length) {
-    if (!ranking.Add(matcher.RankOf(line, length), line, length, print)) scanner.Stop();
-  });
-  if (!ok) return readError();
-  for (int rank = 0; rank < kRanks; ++rank) {
-    if (ranking.Overflowed(rank)) {
-      // Too many to keep: this group is found again in its own pass.
-      if (lseek(fd, 0, SEEK_SET) < 0) return readError();
-      Scanner again(fd, matcher, match);
-      ok = again.Run([&](const char* line, size_t length) {
-        if (matcher.RankOf(line, length) == rank) print(line, length);
-      });
-      if (!ok) return readError();
-      continue;
-    }
-    for (const std::string& line : ranking.Group(rank)) print(line.data(), line.size());
-  }
-  if (fd > 0) close(fd);
+  PrintSink sink(matcher, out, highlight, limit, fileOrder);
+  Searcher searcher(matcher);
+  const SearchSummary summary = searcher.Run(fd, sink);
+  if (!fromStdin) close(fd);
+  if (summary.Error != 0)
+    return Fail("Lesefehler in " + path + ": " + OpenErrorText(summary.Error));
+  if (!sink.Finish()) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));
   out.Flush();
-  if (out.Failed()) return Fail(std::string("Schreibfehler: ") + strerror(errno));
-  return ranking.Found() > 0 ? 0 : 1;
+  if (out.Failed()) return Fail(std::string("Schreibfehler: ") + strerror(out.Error()));
+  return sink.Found() > 0 ? 0 : 1;
 }
 
 }  // namespace oneshot
 
 // The entry from main (platform/posix/main.cpp) when zem has arguments.
+// A negative value: no word, the screen runs.
 int CommandLineMain(int argc, char** argv) { return oneshot::OneShotMain(argc, argv); }
 
 }  // namespace zem

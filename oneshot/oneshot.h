@@ -6,6 +6,10 @@
 namespace zem {
 namespace oneshot {
 
+// Returned instead of an exit code: the arguments ask for the search
+// screen ("zem --file-order"), which the caller then runs.
+constexpr int kRunScreen = -1;
+
 int OneShotMain(int argc, char** argv);
 
 }  // namespace oneshot

@@ -9,6 +9,24 @@ namespace zem {
 
 typedef int16_t Status;  // 0 ok, -1 end of file, > 0 DOS error code
 
+// The error codes a Status holds: DOS's own (2-12) and the run-time's
+// (100 on).
+enum DosError : Status {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidAccess = 12,  // also: a reader buffer of size 0
+  kReadFailed = 100,    // a read error, or a read (or seek) past the end
+  kWriteFailed = 101,
+  kFileNotAssigned = 102,
+  kFileNotOpen = 103,
+  kNotOpenForInput = 104,
+  kNotOpenForOutput = 105,
+  kSeekWhileClosed = 200,
+};
+
 // ---- File handles (DOS functions 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h) ----------
 // Names are zero-terminated. Errors come back as DOS codes (2 file not
 // found, 3 path not found, 4 too many open files, 5 access denied,

@@ -1,5 +1,11 @@
 #include "platform/textfile.h"
 
+#ifndef ZEM_DOS
+#include <string>
+
+#include "platform/posix/cp437.h"
+#endif
+
 namespace zem {
 
 namespace {
@@ -11,6 +17,10 @@ Status TextFile::Opened(Status status, uint16_t handle, Mode mode) {
   handle_ = handle;
   mode_ = mode;
   pos_ = end_ = 0;
+#ifndef ZEM_DOS
+  native_text_ = false;
+  write_failed_ = nullptr;
+#endif
   return 0;
 }
 
@@ -40,10 +50,25 @@ Status TextFile::RewriteOrdinary(const char* name, const char* const* in_use,
   if (mode_ != kClosed) Close();
   uint16_t h = 1;
   Status s = name[0] ? FileCreateOrdinary(name, in_use, count, h) : 0;
-  return Opened(s, h, kOutput);
+  s = Opened(s, h, kOutput);
+#ifndef ZEM_DOS
+  native_text_ = s == 0;
+#endif
+  return s;
 }
 
 void TextFile::Fail(uint8_t code) {
+#ifndef ZEM_DOS
+  if (code == kWriteFailed && write_failed_) {
+    void (*handler)() = write_failed_;
+    write_failed_ = nullptr;
+    if (handle_ > kLastStandardHandle) FileClose(handle_);
+    mode_ = kClosed;
+    handle_ = 0;
+    pos_ = 0;
+    handler();
+  }
+#endif
   RunError(code, CodeAddress(__builtin_return_address(0)));
 }
 
@@ -51,19 +76,19 @@ bool TextFile::FillInput() {
   if (pos_ < end_) return true;
   uint16_t got = 0;
   Status s = FileRead(handle_, buf_, sizeof buf_, got);
-  if (s != 0) Fail(100);
+  if (s != 0) Fail(kReadFailed);
   pos_ = 0;
   end_ = got;
   return got != 0;
 }
 
 bool TextFile::AtEnd() {
-  if (mode_ != kInput) Fail(104);
+  if (mode_ != kInput) Fail(kNotOpenForInput);
   return !FillInput() || buf_[pos_] == 0x1A;
 }
 
 uint8_t TextFile::ReadLine(char* out, uint8_t capacity) {
-  if (mode_ != kInput) Fail(104);
+  if (mode_ != kInput) Fail(kNotOpenForInput);
   uint8_t n = 0;
   while (FillInput()) {
     char c = buf_[pos_];
@@ -79,8 +104,23 @@ uint8_t TextFile::ReadLine(char* out, uint8_t capacity) {
   return n;
 }
 
+#ifndef ZEM_DOS
+void TextFile::Put(char c) {
+  if (pos_ == sizeof buf_) Flush();
+  buf_[pos_++] = c;
+}
+#endif
+
 void TextFile::Write(const char* text, uint16_t length) {
-  if (mode_ != kOutput) Fail(mode_ == kClosed ? 103 : 105);
+  if (mode_ != kOutput) Fail(mode_ == kClosed ? kFileNotOpen : kNotOpenForOutput);
+#ifndef ZEM_DOS
+  if (native_text_) {
+    std::string utf8;
+    AppendCp437AsUtf8(utf8, text, length);
+    for (char c : utf8) Put(c);
+    return;
+  }
+#endif
   for (uint16_t i = 0; i < length; ++i) {
     if (pos_ == sizeof buf_) Flush();
     buf_[pos_++] = text[i];
@@ -91,6 +131,12 @@ void TextFile::WriteZ(const char* text) { Write(text, uint16_t(StrLen(text))); }
 
 void TextFile::WriteLine(const char* text, uint16_t length) {
   Write(text, length);
+#ifndef ZEM_DOS
+  if (native_text_) {
+    Put('\n');
+    return;
+  }
+#endif
   Write("\r\n", 2);
 }
 
@@ -100,19 +146,25 @@ void TextFile::Flush() {
   Status s = FileWrite(handle_, buf_, pos_, written);
   uint16_t count = pos_;
   pos_ = 0;
-  if (s != 0 || written != count) Fail(101);
+  if (s != 0 || written != count) Fail(kWriteFailed);
 }
 
 void TextFile::Close() {
-  if (mode_ == kClosed) Fail(103);
+  if (mode_ == kClosed) Fail(kFileNotOpen);
   if (mode_ == kOutput) Flush();
   Mode was = mode_;
   uint16_t handle = handle_;
   mode_ = kClosed;
   handle_ = 0;
   // Only the file's own handle: the standard handles 0-4 stay open.
-  if (handle > kLastStandardHandle && FileClose(handle) != 0)
-    Fail(was == kOutput ? 101 : 100);
+  const bool failed = handle > kLastStandardHandle && FileClose(handle) != 0;
+#ifndef ZEM_DOS
+  native_text_ = false;
+  void (*handler)() = write_failed_;
+  write_failed_ = nullptr;
+  if (failed && was == kOutput && handler) handler();
+#endif
+  if (failed) Fail(was == kOutput ? kWriteFailed : kReadFailed);
 }
 
 }  // namespace zem

@@ -14,10 +14,18 @@ class TextFile {
   Status Reset(const char* name);    // open for reading
   Status Rewrite(const char* name);  // create anew for writing
   // Reset and Rewrite for ordinary files only (FileOpenOrdinary,
-  // FileCreateOrdinary); the empty name as above.
+  // FileCreateOrdinary); the empty name as above. Natively the text that
+  // RewriteOrdinary's file is given (CP437) is written as UTF-8 with LF
+  // line ends, as files are on Linux.
   Status ResetOrdinary(const char* name);
   Status RewriteOrdinary(const char* name, const char* const* in_use,
                          uint8_t count);
+#ifndef ZEM_DOS
+  // Natively: a write or close of this output file that fails (a full
+  // disk) closes it and calls handler, which ends the program, instead of
+  // the run-time error report. RewriteOrdinary and Close clear it.
+  void OnWriteFailure(void (*handler)()) { write_failed_ = handler; }
+#endif
   bool IsOpen() const { return mode_ != kClosed; }
 
   // Reads the rest of the current line (up to CR LF, a lone CR or LF, or
@@ -37,11 +45,18 @@ class TextFile {
   Status Opened(Status status, uint16_t handle, Mode mode);
   bool FillInput();
   [[noreturn]] void Fail(uint8_t code);
+#ifndef ZEM_DOS
+  void Put(char c);
+#endif
 
   uint16_t handle_ = 0;
   Mode mode_ = kClosed;
   uint16_t pos_ = 0, end_ = 0;
   char buf_[128];
+#ifndef ZEM_DOS
+  bool native_text_ = false;
+  void (*write_failed_)() = nullptr;
+#endif
 };
 
 }  // namespace zem

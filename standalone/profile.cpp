@@ -26,20 +26,20 @@ const char* const kMissingConfiguration[] = {
 }  // namespace
 
 const LookupProfile StandaloneProfile = {
-    "[ ZEM TSR 5.0a ]",
-    "[ Hinweise / Informationen ]",
-    50,
-    false,
-    true,
-    AskPathInWindow,
-    true,
-    "                   Haus/     : Findet garantiert das dt. Einzelwort Haus  ",
-    false,
-    ShowFieldHelp,
-    nullptr,
-    0,
-    kMissingConfiguration,
-    4,
+    .InputTitle = "[ ZEM TSR 5.0a ]",
+    .InfoTitle = "[ Hinweise / Informationen ]",
+    .FieldLength = 50,
+    .FieldNoAutoExit = false,
+    .SecondInverse = true,
+    .ChangePath = AskPathInWindow,
+    .SlashHint = true,
+    .HausHint = "                   Haus/     : Findet garantiert das dt. Einzelwort Haus  ",
+    .HitFileBoxPadded = false,
+    .FieldHelp = ShowFieldHelp,
+    .FilesInUse = nullptr,
+    .FilesInUseCount = 0,
+    .MissingConfiguration = kMissingConfiguration,
+    .MissingConfigurationLines = 4,
 };
 
 }  // namespace zem

@@ -1,7 +1,5 @@
 // zem, the standalone look-up.
-#include "core/config.h"
 #include "lookup/cycle.h"
-#include "lookup/searchpass.h"
 #include "lookup/state.h"
 #include "standalone/profile.h"
 #include "ui/toolkit.h"
@@ -10,12 +8,8 @@ namespace zem {
 
 void ProgramMain() {
   ToolkitStart();
-  SearchStart();
-  UseProfile(StandaloneProfile);
-  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
-    ShowMissingConfiguration();
-    Halt(0);
-  }
+  BeginLookup(StandaloneProfile);
+  ReadConfigurationOrEnd();
   Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);
   LookupCycle();
   ShowCursor();

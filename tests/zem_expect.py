@@ -303,6 +303,11 @@ class Driver:
     def read(self, name):
         """Contents of a file in zem's folder."""
 
+    def hit_file(self, lines):
+        """What a hit file holds with these dictionary lines (CP437 bytes):
+        on DOS the lines as read, each with CR LF."""
+        return b"".join(line + b"\r\n" for line in lines)
+
     def listdir(self):
         """Names in zem's folder, sorted, as zem spells them."""
 
@@ -540,7 +545,7 @@ class HitFileFlows(Steps):
             s = self.search(z, word)
             self.assertIndicators(s, "All", "Dat")
             hits, _ = search(dic, word, False)
-            self.assertEqual(z.read(name), b"".join(h + b"\r\n" for h in hits), word)
+            self.assertEqual(z.read(name), z.hit_file(hits), word)
             self.assertEqual(output(s), output_rows([]))
             self.assertEqual(info_row(s), FILE_MESSAGE.ljust(78))
             self.again(z, word)

@@ -3,6 +3,7 @@
 #   setup-debian.sh run    building and running zem (trans-de-en optional)
 #   setup-debian.sh dos    the same plus DOSBox for the DOS programs
 #   setup-debian.sh test   everything the tests need (the default)
+#   setup-debian.sh bench  the tests' packages plus ripgrep, for the bench target
 # Runs apt-get through sudo when not root.
 set -euo pipefail
 purpose=${1:-test}
@@ -10,13 +11,15 @@ base=(cmake make g++ binutils pkg-config libncurses-dev libvterm-dev)
 case "$purpose" in
   run) need=("${base[@]}") ;;
   dos) need=("${base[@]}" dosbox) ;;
-  test) need=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev dosbox xvfb
-              xdotool x11-utils tmux less python3 trans-de-en dpkg-dev file man-db groff-base) ;;
-  *) echo "usage: $0 [run|dos|test]" >&2; exit 2 ;;
+  test|bench) need=("${base[@]}" libgtest-dev libgmock-dev libbenchmark-dev dosbox xvfb
+              xdotool x11-utils tmux less python3 trans-de-en dpkg-dev file man-db groff-base
+              lintian bash-completion)
+    [ "$purpose" = bench ] && need+=(ripgrep) ;;
+  *) echo "usage: $0 [run|dos|test|bench]" >&2; exit 2 ;;
 esac
 # The full dictionary is welcome for running, but not required.
 optional=()
-[ "$purpose" = test ] || optional=(trans-de-en)
+case "$purpose" in test|bench) ;; *) optional=(trans-de-en) ;; esac
 
 missing() {
   for p in "$@"; do

@@ -18,10 +18,7 @@ namespace {
 
 constexpr uint8_t kMaxHelpLines = 22;
 
-struct SavedContext {
-  uint8_t Left, Top, Right, Bottom, Column, Row;
-};
-SavedContext g_saved;
+WindowState g_saved;  // while the help is shown
 
 // The topic being read. One slot more than can be shown: the line that
 // overflows a topic is stored before the missing end line is noticed.
@@ -119,8 +116,7 @@ void OpenHelpFile(TextFile& file, ShortString<79>& name) {
 }
 
 void BeginHelp() {
-  GetWindowState(g_saved.Left, g_saved.Top, g_saved.Right, g_saved.Bottom,
-                 g_saved.Column, g_saved.Row);
+  g_saved = GetWindowState();
   FullScreenWindow();
   PushScreen();
 }
@@ -168,8 +164,7 @@ bool ShowHelpTopic(StrRef topic, TextFile& file) {
 
 void EndHelp() {
   PopScreen();
-  SetWindow(g_saved.Left, g_saved.Top, g_saved.Right, g_saved.Bottom);
-  Console().GotoXY(g_saved.Column, g_saved.Row);
+  SetWindowState(g_saved);
   ApplyColours();
 }
 

@@ -11,8 +11,7 @@ ShortString<79> AskFilePath(uint8_t column, uint8_t row, uint8_t width,
                             uint8_t kind, StrRef title, StrRef initial) {
   title = title.Left(79);
   initial = initial.Left(79);
-  uint8_t left, top, right, bottom, x, y;
-  GetWindowState(left, top, right, bottom, x, y);
+  const WindowState saved = GetWindowState();
   PushScreen();
   FullScreenWindow();
   uint8_t inner = title.Len > width ? uint8_t(title.Len + 2)
@@ -34,7 +33,7 @@ ShortString<79> AskFilePath(uint8_t column, uint8_t row, uint8_t width,
   } while (exit_key != key::Enter && exit_key != key::Esc);
   PopScreen();
   ApplyColours();
-  SetWindowState(left, top, right, bottom, x, y);
+  SetWindowState(saved);
   if (exit_key == key::Esc) text.Clear();
   return text;
 }

@@ -30,14 +30,13 @@ bool AskYesNo(uint8_t column, uint8_t row, StrRef prompt) {
 }
 
 void ShowError(StrRef message) {
-  uint8_t left, top, right, bottom, column, row;
-  GetWindowState(left, top, right, bottom, column, row);
+  const WindowState saved = GetWindowState();
   PushScreen();
   FullScreenWindow();
   ErrorBox(message);
   PopScreen();
   ApplyColours();
-  SetWindowState(left, top, right, bottom, column, row);
+  SetWindowState(saved);
 }
 
 }  // namespace zem

@@ -38,20 +38,15 @@ bool SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
 
 void FullScreenWindow() { SetWindow(1, 1, 80, 25); }
 
-void GetWindowState(uint8_t& left, uint8_t& top, uint8_t& right,
-                    uint8_t& bottom, uint8_t& column, uint8_t& row) {
-  left = CurrentWindow.Left;
-  top = CurrentWindow.Top;
-  right = CurrentWindow.Right;
-  bottom = CurrentWindow.Bottom;
-  column = Console().WhereX();
-  row = Console().WhereY();
+WindowState GetWindowState() {
+  return WindowState{CurrentWindow.Left,  CurrentWindow.Top,
+                     CurrentWindow.Right, CurrentWindow.Bottom,
+                     Console().WhereX(),  Console().WhereY()};
 }
 
-void SetWindowState(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
-                    uint8_t column, uint8_t row) {
-  SetWindow(left, top, right, bottom);
-  Console().GotoXY(column, row);
+void SetWindowState(const WindowState& state) {
+  SetWindow(state.Left, state.Top, state.Right, state.Bottom);
+  Console().GotoXY(state.Column, state.Row);
 }
 
 void ValidateColours(uint8_t& text, uint8_t& background) {

@@ -47,10 +47,14 @@ bool IsColourDisplay();
 // change nothing. Returns whether the window was set.
 bool SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void FullScreenWindow();
-void GetWindowState(uint8_t& left, uint8_t& top, uint8_t& right,
-                    uint8_t& bottom, uint8_t& column, uint8_t& row);
-void SetWindowState(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
-                    uint8_t column, uint8_t row);
+// The window and the cursor in it (window-relative), as a dialog saves
+// and puts them back.
+struct WindowState {
+  uint8_t Left, Top, Right, Bottom;
+  uint8_t Column, Row;
+};
+WindowState GetWindowState();
+void SetWindowState(const WindowState& state);
 
 // The colour rule shared with OpenWindow: text outside 0-15 -> 15,
 // background outside 0-7 -> 0, equal colours or a monochrome display ->

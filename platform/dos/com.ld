@@ -16,7 +16,7 @@ SECTIONS
 
   /* The resident kernel's stack: from offset 80h of the PSP (the command
      tail) over the start-up block, both dead once the program is resident
-     (resident/kernel/kernel_layout.h). The kernel begins at its top,
+     (resident/kernel/kernel_constants.h). The kernel begins at its top,
      KernelStackEnd (resident/kernel/data.S). */
   . = DEFINED(KernelStackEnd) ? KernelStackEnd : ALIGN(16);
   __kernel_start = .;

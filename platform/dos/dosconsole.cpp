@@ -129,7 +129,11 @@ class DosConsole : public ConsoleLayer {
       uint16_t step = milliseconds < kSlice ? milliseconds : kSlice;
       milliseconds = uint16_t(milliseconds - step);
       uint32_t us = uint32_t(step) * 1000;
-      if (!BiosCall(0x15, 0x8600, 0, uint16_t(us >> 16), uint16_t(us)).carry())
+      // The BIOS wait runs on the clock's interrupt (IRQ 8), which the
+      // resident kernel masks during a pop-up: with it masked, the wait
+      // would never end.
+      if ((InB(0xA1) & 0x01) == 0 &&
+          !BiosCall(0x15, 0x8600, 0, uint16_t(us >> 16), uint16_t(us)).carry())
         continue;
       // No wait service: count timer ticks (55 ms each) for the rest.
       uint16_t ticks = uint16_t((step + milliseconds + 54) / 55);

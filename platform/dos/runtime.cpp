@@ -327,7 +327,7 @@ Status FileOpenOrdinary(const char* name, uint16_t& handle) {
   if (IsDevice(handle)) {
     FileClose(handle);
     handle = 0;
-    return 5;
+    return kAccessDenied;
   }
   return 0;
 }
@@ -339,11 +339,11 @@ Status FileCreateOrdinary(const char* name, const char* const* in_use,
   Status s = FileOpenOrdinary(name, probe);
   if (s == 0) FileClose(probe);
   else if (s != 2) return s;
-  if (TrueName(name, g_true_name) != 0) return 5;
+  if (TrueName(name, g_true_name) != 0) return kAccessDenied;
   for (uint8_t i = 0; i < count; ++i)
     if (in_use[i][0] != 0 && TrueName(in_use[i], g_other_name) == 0 &&
         SameTextIgnoringCase(g_true_name, g_other_name))
-      return 5;
+      return kAccessDenied;
   return FileCreate(name, 0, handle);
 }
 

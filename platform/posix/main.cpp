@@ -13,13 +13,17 @@ static void WriteStdoutToConsole(const char* bytes, uint16_t count) {
 }
 
 // A program that also works as a plain command (zem WORD...) defines this;
-// with arguments on its command line it runs instead of the screen.
+// with arguments on its command line it runs instead of the screen, unless
+// it returns a negative value (the arguments only set up the screen).
 namespace zem {
 int CommandLineMain(int argc, char** argv) __attribute__((weak));
 }
 
 int main(int argc, char** argv) {
-  if (argc > 1 && zem::CommandLineMain) return zem::CommandLineMain(argc, argv);
+  if (argc > 1 && zem::CommandLineMain) {
+    int code = zem::CommandLineMain(argc, argv);
+    if (code >= 0) return code;
+  }
   zem::SetHostCommandLine(argc, argv);
   zem::HostBeforeExit = zem::TerminalShutdown;
   zem::SetConsole(zem::TerminalStart());

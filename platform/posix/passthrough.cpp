@@ -105,7 +105,7 @@ void Passthrough::ReadSize() {
 bool Passthrough::Start(char* const* argv, const std::string& greeting,
                         std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    error = "Ein- und Ausgabe muessen ein Terminal sein.";
+    error = "Ein- und Ausgabe müssen ein Terminal sein.";
     return false;
   }
   if (!SignalPipe::Open()) {

@@ -55,7 +55,7 @@ std::string TooSmallLine(int cols, int rows) {
   char text[160];
   snprintf(text, sizeof text,
            "\033[0m\033[H\033[2K\033[7m ZEM: Das Terminal muss mindestens "
-           "80x25 Zeichen gross sein (jetzt %dx%d). \033[0m",
+           "80x25 Zeichen groß sein (jetzt %dx%d). \033[0m",
            cols, rows);
   return text;
 }

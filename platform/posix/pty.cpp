@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix/visible.h"
+
 namespace zem {
 
 bool PtyChild::Start(char* const* argv, int tty_fd, int rows, int cols,
@@ -37,7 +39,7 @@ bool PtyChild::Start(char* const* argv, int tty_fd, int rows, int cols,
     setenv("ZEMTSR", "1", 1);
     execvp(argv[0], argv);
     int e = errno;
-    fprintf(stderr, "zemtsr: %s: %s\r\n", argv[0], strerror(e));
+    fprintf(stderr, "zemtsr: %s: %s\r\n", Visible(argv[0]).c_str(), strerror(e));
     _exit(e == ENOENT ? 127 : 126);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);

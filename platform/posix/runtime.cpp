@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/heap.h"
 #include "platform/platform.h"
@@ -44,12 +45,12 @@ struct Start {
 
 Status MapErrno(int e) {
   switch (e) {
-    case ENOENT: return 2;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EBADF: return 6;
-    case EINVAL: return 12;
-    default: return 5;  // EACCES, EPERM, EISDIR, EROFS and the rest
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return kInvalidHandle;
+    case EINVAL: return kInvalidAccess;
+    default: return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS and the rest
   }
 }
 
@@ -57,11 +58,11 @@ Status MapErrno(int e) {
 Status MissingCode(const char* name) {
   std::string path(name);
   size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return 2;
+  if (slash == std::string::npos || slash == 0) return kFileNotFound;
   struct stat st;
   if (stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return 3;
-  return 2;
+    return kPathNotFound;
+  return kFileNotFound;
 }
 
 // Handles 0-4 are DOS's standard handles; files get higher numbers.
@@ -120,23 +121,23 @@ size_t StrLen(const char* s) { return strlen(s); }
 
 Status FileOpen(const char* name, uint8_t access, uint16_t& handle) {
   int flags = (access & 3) == 0 ? O_RDONLY : (access & 3) == 1 ? O_WRONLY : O_RDWR;
-  if ((access & 3) == 3) return 12;
-  if (name[0] == 0) return 2;
+  if ((access & 3) == 3) return kInvalidAccess;
+  if (name[0] == 0) return kFileNotFound;
   // Names are written for DOS; reading finds them the way paths.h says.
   std::string path = (access & 3) == 0 ? HostPathForReading(name) : std::string(name);
-  if (path.empty()) return 2;
+  if (path.empty()) return kFileNotFound;
   int fd = open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    return 5;
+    return kAccessDenied;
   }
   return Adopt(fd, handle);
 }
 
 Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
-  if (name[0] == 0) return 3;
+  if (name[0] == 0) return kPathNotFound;
   int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                 (attributes & 1) ? 0444 : 0644);
   if (fd < 0) return errno == ENOENT ? 3 : MapErrno(errno);
@@ -150,24 +151,18 @@ Status AdoptOrdinary(int fd, uint16_t& handle) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return 5;
+    return kAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return Adopt(fd, handle);
 }
 
-// name: as the program uses it (found as paths.h says).
-bool SameFile(const struct stat& a, const char* name) {
-  struct stat b;
-  return name[0] != 0 && stat(HostPathForReading(name).c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 }  // namespace
 
 Status FileOpenOrdinary(const char* name, uint16_t& handle) {
-  if (name[0] == 0) return 2;
+  if (name[0] == 0) return kFileNotFound;
   std::string path = HostPathForReading(name);
-  if (path.empty()) return 2;
+  if (path.empty()) return kFileNotFound;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
   return AdoptOrdinary(fd, handle);
@@ -175,22 +170,45 @@ Status FileOpenOrdinary(const char* name, uint16_t& handle) {
 
 Status FileCreateOrdinary(const char* name, const char* const* in_use,
                           uint8_t count, uint16_t& handle) {
-  if (name[0] == 0) return 3;
+  if (name[0] == 0) return kPathNotFound;
+  // The files in use as the program finds them, and the name as a later
+  // read of it would find it, both before anything is created: a new file
+  // must not shadow one in use (a case variant of the dictionary, a ZEM.CFG
+  // of the configuration folder).
+  std::vector<struct stat> used;
+  for (uint8_t i = 0; i < count; ++i) {
+    struct stat st;
+    if (in_use[i][0] != 0 && stat(HostPathForReading(in_use[i]).c_str(), &st) == 0)
+      used.push_back(st);
+  }
+  auto in_use_file = [&used](const struct stat& st) {
+    for (const struct stat& u : used)
+      if (u.st_dev == st.st_dev && u.st_ino == st.st_ino) return true;
+    return false;
+  };
+  struct stat found;
+  if (stat(HostPathForReading(name).c_str(), &found) == 0 && in_use_file(found)) return kAccessDenied;
   const std::string utf8 = Cp437ToUtf8(name);
-  // No O_TRUNC: an existing file is emptied only after the checks. A FIFO
-  // without a reader fails with ENXIO, a symbolic link with ELOOP.
-  int fd = open(utf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0644);
+  // An existing name is opened as it is (no O_TRUNC: it is emptied only
+  // after the checks); a new one is created exclusively, so a name that
+  // appears meanwhile is not followed. A FIFO without a reader fails with
+  // ENXIO, a symbolic link with ELOOP (EEXIST when it dangles).
+  const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  bool created = false;
+  int fd = open(utf8.c_str(), flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(utf8.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    created = fd >= 0;
+  }
   if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO) return 5;
+    if (errno == ELOOP || errno == ENXIO || errno == EEXIST) return kAccessDenied;
     return errno == ENOENT ? 3 : MapErrno(errno);
   }
   struct stat st;
-  bool refused = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
-  for (uint8_t i = 0; i < count && !refused; ++i) refused = SameFile(st, in_use[i]);
-  if (refused) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || in_use_file(st)) {
     close(fd);
-    return 5;
+    if (created) unlink(utf8.c_str());
+    return kAccessDenied;
   }
   if (ftruncate(fd, 0) != 0) {
     int e = errno;

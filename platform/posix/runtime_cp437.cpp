@@ -1,6 +1,8 @@
 // Code page 437 and Unicode, for the host's terminal, test console and tools.
 #include "platform/posix/cp437.h"
 
+#include <string.h>
+
 namespace zem {
 
 const uint16_t kCp437ToUnicode[256] = {
@@ -66,6 +68,43 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out += char(0x80 | (cp & 0x3F));
   }
 }
+
+namespace {
+
+// The UTF-8 form of every CP437 byte: length, then up to three bytes.
+struct Utf8Table {
+  char Form[256][4];
+  Utf8Table() {
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      if ((b >= 0x20 && b < 0x7F) || b == '\t') s = char(b);
+      else AppendUtf8(s, Cp437ToUnicode(uint8_t(b)));
+      Form[b][0] = char(s.size());
+      memcpy(Form[b] + 1, s.data(), s.size());
+    }
+  }
+};
+
+}  // namespace
+
+const Utf8Form* Cp437Utf8Forms() {
+  static const Utf8Table table;
+  return table.Form;
+}
+
+void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
+  static const Utf8Form* const forms = Cp437Utf8Forms();
+  size_t at = out.size();
+  out.resize(at + 3 * length);
+  char* o = &out[at];
+  for (size_t i = 0; i < length; ++i) {
+    const char* f = forms[uint8_t(text[i])];
+    memcpy(o, f + 1, 3);
+    o += f[0];
+  }
+  out.resize(size_t(o - out.data()));
+}
+
 
 std::string Cp437ToUtf8(const std::string& text) {
   std::string out;

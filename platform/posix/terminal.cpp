@@ -30,6 +30,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/visible.h"
 #include "platform/posix/terminalkeys.h"
 
 namespace zem {
@@ -154,10 +155,10 @@ bool HasCap(const char* name) {
 }
 
 const char kTooSmall[] =
-    "Das Terminal muss mindestens 80x25 Zeichen gross sein (jetzt %dx%d).";
+    "Das Terminal muss mindestens 80x25 Zeichen groß sein (jetzt %dx%d).";
 
 [[noreturn]] void FailStart(const char* text) {
-  fprintf(stderr, "zem: %s\n", text);
+  fprintf(stderr, "zem: %s\n", Visible(text).c_str());  // $TERM among it
   exit(2);
 }
 
@@ -462,7 +463,7 @@ void TerminalConsole::Start() {
     setlocale(LC_CTYPE, "C.UTF-8");
 
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    FailStart("Ein- und Ausgabe muessen ein Terminal sein.");
+    FailStart("Ein- und Ausgabe müssen ein Terminal sein.");
   char text[160];
   struct winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row &&

@@ -36,20 +36,20 @@ const char kSwapTempName[] = "C:\\ZEMTSR2.$$$";
 // The field help is not offered: inside the pop-up the heap has no room
 // for the screen it would need.
 const LookupProfile ResidentProfile = {
-    " [ ZEM TSR 5.0a ] ",
-    "[ Hinweise/Information ]",
-    40,
-    true,
-    false,
-    AskPathInField,
-    false,
-    "                   Haus/     : Findet garantiert den dt. Einzelbegriff Haus",
-    true,
-    nullptr,
-    kSwapFiles,
-    2,
-    kMissingConfiguration,
-    5,
+    .InputTitle = " [ ZEM TSR 5.0a ] ",
+    .InfoTitle = "[ Hinweise/Information ]",
+    .FieldLength = 40,
+    .FieldNoAutoExit = true,
+    .SecondInverse = false,
+    .ChangePath = AskPathInField,
+    .SlashHint = false,
+    .HausHint = "                   Haus/     : Findet garantiert den dt. Einzelbegriff Haus",
+    .HitFileBoxPadded = true,
+    .FieldHelp = nullptr,
+    .FilesInUse = kSwapFiles,
+    .FilesInUseCount = 2,
+    .MissingConfiguration = kMissingConfiguration,
+    .MissingConfigurationLines = 5,
 };
 
 }  // namespace zem

@@ -1,6 +1,5 @@
 // zemtsr, the resident edition: command line, start-up checks, going
 // resident.
-#include "core/config.h"
 #include "lookup/boxtext.h"
 #include "lookup/layout.h"
 #include "lookup/searchpass.h"
@@ -77,10 +76,7 @@ void RefuseIfInstalled() {
 }
 
 void PrepareResident() {
-  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
-    ShowMissingConfiguration();
-    Halt(0);
-  }
+  ReadConfigurationOrEnd();
   if (!TextModeActive) {
     ConsoleLayer& con = Console();
     con.Tone(220);
@@ -142,8 +138,7 @@ void ProgramMain() {
   WindowsStart();
   CursorStart();
   ProbeVideo();
-  SearchStart();
-  UseProfile(ResidentProfile);
+  BeginLookup(ResidentProfile);
   ManagerStart();
   StartResident();
   Halt(0);

@@ -28,10 +28,22 @@
 	jmp	BusyLeave
 .endm
 
-# Stack: near return, 4h, caller's IP, CS, flags; interrupts disabled. Sets
-# the busy bit, keeps the caller's return address and returns with only the
-# caller's flags left, for the far call of the previous handler. When the bit
-# is already set it goes straight on to the previous handler instead.
+# Interrupts disabled. Sets the busy bit, keeps the caller's return address
+# and returns with only the caller's flags left, for the far call of the
+# previous handler. When the bit is already set it goes straight on to the
+# previous handler instead. The stack after its first two instructions:
+#
+#   BP+10  caller's flags          stays: the previous handler's frame
+#   BP+8   caller's CS             kept in the return cell; gets the near return
+#   BP+6   caller's IP             kept in the return cell
+#   BP+4   4 x hook index (h)      pushed by the handler
+#   BP+2   near return             into the handler
+#   BP+0   BP
+#   BP-2   BX, BP-4 AX, BP-6 CX
+#
+# Bit free: BP+8 := the near return, and RET from there leaves BP+10 on top.
+# Bit set: BP+2/BP+4 := the previous handler, and RETF from there
+# jumps to it with the caller's own frame (BP+6..BP+10) in place.
 BusyEnter:
 	pushw	%bp
 	movw	%sp, %bp
@@ -74,8 +86,17 @@ Int17Handler:	PLAIN	H_17
 Int25Handler:	PLAIN	H_25
 Int26Handler:	PLAIN	H_26
 
-# Stack: 4h, the flags the previous handler left. Puts the caller's return
-# address back, clears the busy bit and returns to the caller.
+# Entered by a jump with 4 x hook index (h) on top and below it the flags
+# the previous handler left. Puts the caller's return address back, clears
+# the busy bit and returns to the caller. The stack after SUB and PUSH BP:
+#
+#   BP+6   flags of the previous handler   stays: the caller's FLAGS
+#   BP+4   4 x hook index (h)      read; then the caller's CS from its cell
+#   BP+2   room made by SUB        the caller's IP from its cell
+#   BP+0   BP
+#   BP-2   BX, BP-4 AX, BP-6 CX
+#
+# IRET from BP+2 then returns to the caller with those flags.
 BusyLeave:
 	cli
 	subw	$2, %sp
@@ -192,13 +213,12 @@ TimerHandler:
 	pushw	%cs:HOOKRET(H_08)
 	cli
 	andw	$~BB_08, %cs:KS(BusyBits)
-	call	CountDown			# a request ages on every tick
-	cli
 	cmpw	$0, %cs:KD(RequestTicks)
 	je	4f
 	cmpw	$0, %cs:KS(BusyBits)
 	je	TryPopup
-4:	iretw
+	call	CountDown			# ages only while a service is busy:
+4:	iretw					# a busy DOS lets it wait
 
 # Entered like an interrupt handler (caller's IP, CS, flags on the stack).
 TryPopup:
@@ -247,16 +267,22 @@ LaunchPopup:
 # in AL, the slave's in AH; a bit set there is a hardware interrupt whose
 # handler has not finished. Called with interrupts disabled.
 InService:
+	xorw	%ax, %ax
+	TESTBITS	KF_SLAVE_PIC, %cs:KD(KernelFlags)
+	jz	2f				# no second controller: A0h is not one
 	movb	$0x0B, %al			# OCW3: read the in-service register
 	outb	%al, $0xA0
-	outb	%al, $0x20
 	jmp	1f
 1:	inb	$0xA0, %al
 	movb	%al, %ah
-	inb	$0x20, %al
-	pushw	%ax
 	movb	$0x0A, %al			# back to the request register
 	outb	%al, $0xA0
+2:	movb	$0x0B, %al
+	outb	%al, $0x20
+	jmp	3f
+3:	inb	$0x20, %al
+	pushw	%ax
+	movb	$0x0A, %al
 	outb	%al, $0x20
 	popw	%ax
 	movzwl	%ax, %eax

@@ -1,12 +1,13 @@
 // The resident kernel's shared block (KernelData), its private state
 // (KernelState) and the module record of the chain of installed copies.
 // KernelData and ModuleRecord are read by other copies of the program and by
-// the kernel's assembly code: their layout is fixed and checked below against
-// kernel_layout.h, which the assembly includes.
+// the kernel's assembly code, which addresses the fields through the offsets
+// that kernel_layout_gen writes from these declarations into kernel_layout.h
+// at build time; the record layout other copies read is checked below.
 #pragma once
 #include <stdint.h>
 #include <stddef.h>
-#include "resident/kernel/kernel_layout.h"
+#include "resident/kernel/kernel_constants.h"
 
 namespace zem {
 
@@ -175,6 +176,7 @@ struct KernelState {
   // as the parameter list of DOS function 5D0Ah: AX, BX, CX, DX, SI, DI,
   // DS, ES, reserved, computer, PSP.
   uint16_t ErrorInfo[11];
+  uint8_t CrtcIndex;  // a VGA's CRT controller index during a pop-up
 };
 
 #pragma pack(pop)
@@ -191,96 +193,9 @@ static_assert(sizeof(ModuleRecord) == 22, "ModuleRecord size");
 static_assert(sizeof(VectorHookEntry) == 10, "VectorHook entry size");
 static_assert(sizeof(XmsMoveBlock) == 16, "XMS move block size");
 
-ZEM_CHECK(KernelData, SlotBusy, KD_SlotBusy);
-ZEM_CHECK(KernelData, HotKeys, KD_HotKeys);
-ZEM_CHECK(KernelData, VectorHook, KD_VectorHook);
-ZEM_CHECK(KernelData, RequestTicks, KD_RequestTicks);
-ZEM_CHECK(KernelData, RequestedSlot, KD_RequestedSlot);
-ZEM_CHECK(KernelData, HotKeysEnabled, KD_HotKeysEnabled);
-ZEM_CHECK(KernelData, DosVersion, KD_DosVersion);
-ZEM_CHECK(KernelData, StoreUnits, KD_StoreUnits);
-ZEM_CHECK(KernelData, SwapSize, KD_SwapSize);
-ZEM_CHECK(KernelData, StoreHandle, KD_StoreHandle);
-ZEM_CHECK(KernelData, PageFrame, KD_PageFrame);
-ZEM_CHECK(KernelData, SwapFileHandle, KD_SwapFileHandle);
-ZEM_CHECK(KernelData, EmsChosen, KD_EmsChosen);
-ZEM_CHECK(KernelData, DiskChosen, KD_DiskChosen);
-ZEM_CHECK(KernelData, ShowSwapMessages, KD_ShowSwapMessages);
-ZEM_CHECK(KernelData, MessageAttr, KD_MessageAttr);
-ZEM_CHECK(KernelData, MessageRow, KD_MessageRow);
-ZEM_CHECK(KernelData, Module, KD_Module);
-ZEM_CHECK(KernelData, RemovalResult, KD_RemovalResult);
-ZEM_CHECK(KernelData, ModuleName, KD_ModuleName);
-ZEM_CHECK(KernelData, ModuleLinked, KD_ModuleLinked);
-ZEM_CHECK(KernelData, RemovalRequested, KD_RemovalRequested);
-ZEM_CHECK(KernelData, SwapActive, KD_SwapActive);
-ZEM_CHECK(KernelData, SwapFileName, KD_SwapFileName);
-ZEM_CHECK(KernelData, SwapTempName, KD_SwapTempName);
-ZEM_CHECK(KernelData, ComPortSave, KD_ComPortSave);
-ZEM_CHECK(KernelData, UnloadSlot, KD_UnloadSlot);
-ZEM_CHECK(KernelData, KernelFlags, KD_KernelFlags);
-ZEM_CHECK(KernelData, SavedMouseHandler, KD_SavedMouseHandler);
-ZEM_CHECK(KernelData, SwapFileAttr, KD_SwapFileAttr);
-ZEM_CHECK(KernelData, InDosPtr, KD_InDosPtr);
-ZEM_CHECK(KernelData, ProgramParas, KD_ProgramParas);
-ZEM_CHECK(KernelData, XmsEntry, KD_XmsEntry);
-ZEM_CHECK(KernelData, CritErrPtr, KD_CritErrPtr);
-ZEM_CHECK(KernelData, CurrentSlotOffset, KD_CurrentSlotOffset);
-ZEM_CHECK(KernelData, RequestLifetime, KD_RequestLifetime);
-ZEM_CHECK(KernelData, InPopup, KD_InPopup);
-ZEM_CHECK(KernelData, XmsMove, KD_XmsMove);
-ZEM_CHECK(KernelData, MsgSwapIn, KD_MsgSwapIn);
-ZEM_CHECK(KernelData, MsgSwapOut, KD_MsgSwapOut);
-ZEM_CHECK(KernelData, MsgFatal, KD_MsgFatal);
-ZEM_CHECK(KernelData, CurrentSlotIndex, KD_CurrentSlotIndex);
-static_assert(sizeof(KernelData) == KD_SIZE, "KernelData size");
-ZEM_CHECK(KernelImageData, PopupProc, KI_PopupProc);
-ZEM_CHECK(KernelImageData, PopupStack, KI_PopupStack);
-ZEM_CHECK(KernelImageData, HandlerTable, KI_HandlerTable);
-ZEM_CHECK(KernelImageData, BeforeRemoval, KI_BeforeRemoval);
-ZEM_CHECK(KernelImageData, PopupEntrySS, KI_PopupEntrySS);
-ZEM_CHECK(KernelImageData, PopupEntrySP, KI_PopupEntrySP);
-ZEM_CHECK(KernelImageData, ResumePoint, KI_ResumePoint);
-ZEM_CHECK(KernelImageData, OverlayVector, KI_OverlayVector);
-static_assert(sizeof(KernelImageData) == KI_SIZE, "KernelImageData size");
 static_assert(sizeof(KernelImageData().HandlerTable) == 2 * (kHookCount + 2),
               "HandlerTable: one handler per hook, then two entries");
 
-ZEM_CHECK(KernelState, SwapError, KS_SwapError);
-ZEM_CHECK(KernelState, Remaining, KS_Remaining);
-ZEM_CHECK(KernelState, ReturnScratch, KS_ReturnScratch);
-ZEM_CHECK(KernelState, KernelStackTop, KS_KernelStackTop);
-ZEM_CHECK(KernelState, ImageInMemory, KS_ImageInMemory);
-ZEM_CHECK(KernelState, NetLoggedInAtStart, KS_NetLoggedInAtStart);
-ZEM_CHECK(KernelState, CritErrKnown, KS_CritErrKnown);
-ZEM_CHECK(KernelState, ChainVectors, KS_ChainVectors);
-ZEM_CHECK(KernelState, CritErrCode, KS_CritErrCode);
-ZEM_CHECK(KernelState, ProgramDS, KS_ProgramDS);
-ZEM_CHECK(KernelState, ProgramDTA, KS_ProgramDTA);
-ZEM_CHECK(KernelState, ProgramPSP, KS_ProgramPSP);
-ZEM_CHECK(KernelState, EnhancedKeyboard, KS_EnhancedKeyboard);
-ZEM_CHECK(KernelState, FailAllowed, KS_FailAllowed);
-ZEM_CHECK(KernelState, BusyBits, KS_BusyBits);
-ZEM_CHECK(KernelState, IntSS, KS_IntSS);
-ZEM_CHECK(KernelState, IntSP, KS_IntSP);
-ZEM_CHECK(KernelState, IntPSP, KS_IntPSP);
-ZEM_CHECK(KernelState, IntDTA, KS_IntDTA);
-ZEM_CHECK(KernelState, IntBreak, KS_IntBreak);
-ZEM_CHECK(KernelState, LineSave, KS_LineSave);
-ZEM_CHECK(KernelState, LineColumns, KS_LineColumns);
-ZEM_CHECK(KernelState, LineMode, KS_LineMode);
-ZEM_CHECK(KernelState, LinePage, KS_LinePage);
-ZEM_CHECK(KernelState, LineCursor, KS_LineCursor);
-ZEM_CHECK(KernelState, McbType, KS_McbType);
-ZEM_CHECK(KernelState, McbSize, KS_McbSize);
-ZEM_CHECK(KernelState, HookReturn, KS_HookReturn);
-ZEM_CHECK(KernelState, LightSave, KS_LightSave);
-ZEM_CHECK(KernelState, LineCrtc, KS_LineCrtc);
-ZEM_CHECK(KernelState, RegionVectors, KS_RegionVectors);
-ZEM_CHECK(KernelState, RegionVectorCount, KS_RegionVectorCount);
-ZEM_CHECK(KernelState, IrqMasks, KS_IrqMasks);
-ZEM_CHECK(KernelState, ErrorInfo, KS_ErrorInfo);
-static_assert(sizeof(KernelState) == KS_SIZE, "KernelState size");
 #undef ZEM_CHECK
 
 // The kernel's blocks: defined in data.S on DOS, in kernel_init.cpp on the

@@ -66,6 +66,10 @@ void KernelInit() {
   Ks.NetLoggedInAtStart = NetLoggedIn() ? 1 : 0;
   Ki.BeforeRemoval = FarP{0, 0};
   Kd.InPopup = 0;
+  // The pop-up's disk transfer area: in the image, not in the PSP, whose
+  // command tail becomes the kernel's stack.
+  static uint8_t dta[128];
+  SetDta(MakeFar(CodeSegment(), Near(dta)));
   Ks.ProgramDTA = ToFarP(GetDta());
   Ks.ProgramPSP = PspSegment();
   Ks.ProgramDS = DataSegment();
@@ -75,6 +79,17 @@ void KernelInit() {
     Ks.ChainVectors[h.Index] = ToFarP(GetVector(h.Vector));
   for (int i = 0; i < int(sizeof ProgramVectors / sizeof ProgramVectors[0]); ++i)
     ProgramVectors[i] = ToFarP(GetVector(ProgramVectorNumbers[i]));
+  Regs r = NewRegs();
+  r.eax = 0xC000;
+  Intr(0x15, r);
+  bool failed = r.carry() || r.ah() != 0;
+  if (SecondPicPresent(failed, failed ? 0 : PeekB(r.es, uint16_t(r.bx() + 5)),
+                       PeekB(0xF000, 0xFFFE)))
+    Kd.KernelFlags |= KF_SLAVE_PIC;
+  r = NewRegs();
+  r.eax = 0x1A00;
+  Intr(0x10, r);
+  if (VgaActive(r.al(), uint8_t(r.bx()))) Kd.KernelFlags |= KF_VGA;
   uint16_t v = DosVersion();  // major in the low byte
   Kd.DosVersion = uint16_t((v << 8) | (v >> 8));
   Kd.InDosPtr = ToFarP(InDosFlagAddress());

@@ -61,6 +61,14 @@ ZEM_KERNEL_CALL uint32_t KernelCriticalAnswer(uint32_t allowed) {
   return 3;
 }
 
+bool SecondPicPresent(bool configCallFailed, uint8_t featureByte1, uint8_t model) {
+  return configCallFailed ? model == 0xFC : (featureByte1 & 0x40) != 0;
+}
+
+bool VgaActive(uint8_t al, uint8_t activeDisplay) {
+  return al == 0x1A && (activeDisplay == 7 || activeDisplay == 8);
+}
+
 CritErrLocation LocateCritErrFlag(uint16_t version, FarP inDos) {
   CritErrLocation r = {{0, 0}, 1, 1};
   if (version < 0x0200) return r;  // not set

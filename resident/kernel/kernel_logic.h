@@ -38,6 +38,14 @@ ZEM_KERNEL_CALL bool KernelIdleMayTry(uint32_t inDos, uint32_t critErr, uint32_t
 // Never Abort, which would end the copy's own process.
 ZEM_KERNEL_CALL uint32_t KernelCriticalAnswer(uint32_t allowed);
 
+// Machine facts the kernel keeps in KernelFlags at start-up. A second
+// interrupt controller: bit 6 of feature byte 1 of the BIOS configuration
+// table (INT 15h/C0h); a BIOS without that call has one on an AT (model
+// byte FCh). A VGA: the display combination call (INT 10h/1A00h) answers
+// 1Ah with a VGA as the active display.
+bool SecondPicPresent(bool configCallFailed, uint8_t featureByte1, uint8_t model);
+bool VgaActive(uint8_t al, uint8_t activeDisplay);
+
 // Where the DOS critical-error flag lies, by DOS version (major * 256 +
 // minor) and the InDOS flag address.
 struct CritErrLocation {

@@ -5,22 +5,33 @@
 
 	.code16
 	.section .kernel.text, "ax", @progbits
-	.globl	RunPopup, BreakVectors, MaskIrq
+	.globl	RunPopup, BreakVectors
 
 # RunPopup: runs the slot's procedure in the resident program's context. Called on the
-# interrupted stack with all registers saved by the caller.
+# interrupted stack with all registers saved by the caller. In order: the
+# CRT controller's index and the break handlers kept; the network check;
+# onto the kernel stack; the interrupted extended error and PSP kept; the
+# refusals (a graphics screen, a foreign block in the region, a missing
+# image file) ring a tone and skip to the way back; SwapIn, the slot
+# procedure on its stack (ResumePoint = PopupResume), SwapOut; the way
+# back: DTA, Ctrl-Break, extended error, PSP, break handlers, stack, CRT
+# controller index; at last FreeResident after a removal.
 RunPopup:
 	pushw	%cs
 	popw	%ds
+	call	CrtcPort			# a VGA's CRT controller index as the
+	inb	%dx, %al			# interrupted program left it
+	movb	%al, KS(CrtcIndex)
 	xorw	%dx, %dx
 	call	BreakVectors			# before the first DOS call
 	cmpb	$1, KS(NetLoggedInAtStart)
-	je	1f
+	je	.LPopupNetChecked
 	call	NetLoginProbe
-	jnc	1f
+	jnc	.LPopupNetChecked
 	movw	$1, %dx
 	jmp	BreakVectors
-1:	SETBITS	BB_POPUP, %cs:KS(BusyBits)
+.LPopupNetChecked:
+	SETBITS	BB_POPUP, %cs:KS(BusyBits)
 	movb	$1, %cs:KD(InPopup)
 	cli
 	movw	%ss, %cs:KS(IntSS)
@@ -32,7 +43,7 @@ RunPopup:
 	movw	%ax, %ds
 	movw	$0, KS(SwapError)
 	call	ExtendedErrorDos
-	jb	3f
+	jb	.LPopupErrorKept
 	pushw	%es				# the interrupted program's
 	movb	$0x59, %ah			# extended error information
 	xorw	%bx, %bx
@@ -46,7 +57,8 @@ RunPopup:
 	popw	%es
 	pushw	%cs
 	popw	%ds
-3:	call	Dos2CritOn
+.LPopupErrorKept:
+	call	Dos2CritOn
 	movb	$0x51, %ah
 	int	$0x21
 	movw	%bx, KS(IntPSP)
@@ -56,7 +68,7 @@ RunPopup:
 	call	Dos2CritOff
 	movb	KD(RequestedSlot), %al		# a hot key, not the removal run:
 	cmpb	KD(UnloadSlot), %al
-	je	1f
+	je	.LPopupCheckStore
 	pushw	%bp				# over a graphics screen the pop-up
 	movb	$0x0F, %ah			# would only sound its tone
 	int	$0x10
@@ -64,23 +76,27 @@ RunPopup:
 	movb	%al, KS(LineMode)
 	call	TextModeKept
 	movw	$GraphicsTone, %bx
-	jne	8f
-1:	cmpb	$0, KD(SwapActive)
-	je	2f
+	jne	.LPopupTone
+.LPopupCheckStore:
+	cmpb	$0, KD(SwapActive)
+	je	.LPopupSwapIn
 	call	ForeignBlocks
-	jc	9f
+	jc	.LPopupRefused
 	TESTBITS	(KF_EMS|KF_XMS), KD(KernelFlags)
-	jnz	2f
+	jnz	.LPopupSwapIn
 	call	ImageNames
 	movw	$0x4300, %ax
 	int	$0x21
-	jnc	2f
+	jnc	.LPopupSwapIn
 	movw	%ax, KS(SwapError)
-9:	movw	$Bell, %bx			# the pop-up is refused
-8:	call	Tone
-	jmp	7f
-2:	call	SwapIn				# returns on the slot's stack
-	jc	9b
+.LPopupRefused:
+	movw	$Bell, %bx			# the pop-up is refused
+.LPopupTone:
+	call	Tone
+	jmp	.LPopupLeaveDos
+.LPopupSwapIn:
+	call	SwapIn				# returns on the slot's stack
+	jc	.LPopupRefused
 	pushw	%cs
 	popw	%ds
 	call	PopupEnter
@@ -89,10 +105,11 @@ RunPopup:
 	movw	$PopupResume, KI(ResumePoint)
 	movw	%cs, KI(ResumePoint) + 2
 	testb	$KF_MOUSE, KD(KernelFlags)
-	jz	4f
+	jz	.LPopupCallSlot
 	movw	$2, %ax
 	int	$0x33
-4:	xorw	%bp, %bp
+.LPopupCallSlot:
+	xorw	%bp, %bp
 	movw	KD(CurrentSlotOffset), %bx
 	movw	KS(ProgramDS), %ds
 	lcallw	*%cs:KI(PopupProc)(%bx)
@@ -110,10 +127,11 @@ PopupResume:
 	pushw	%cs
 	popw	%ds
 	testb	$KF_MOUSE, KD(KernelFlags)
-	jz	5f
+	jz	.LPopupMouseShown
 	movw	$1, %ax
 	int	$0x33
-5:	movb	$0x1A, %ah
+.LPopupMouseShown:
+	movb	$0x1A, %ah
 	pushw	%ds
 	ldsw	KS(IntDTA), %dx
 	int	$0x21
@@ -121,12 +139,14 @@ PopupResume:
 	movw	$0x3301, %ax
 	movb	KS(IntBreak), %dl
 	int	$0x21
-7:	call	ExtendedErrorDos
-	jb	3f
+.LPopupLeaveDos:
+	call	ExtendedErrorDos
+	jb	.LPopupErrorBack
 	movw	$0x5D0A, %ax			# back as it was
 	movw	$KS(ErrorInfo), %dx
 	int	$0x21
-3:	call	Dos2CritOn
+.LPopupErrorBack:
+	call	Dos2CritOn
 	movw	KS(IntPSP), %bx
 	movb	$0x50, %ah
 	int	$0x21
@@ -139,33 +159,70 @@ PopupResume:
 	sti
 	movb	$0, KD(InPopup)
 	CLEARBITS	BB_POPUP, KS(BusyBits)
+	call	CrtcPort
+	movb	KS(CrtcIndex), %al
+	outb	%al, %dx
 	cmpb	$0, KD(RemovalRequested)
-	je	6f
+	je	.LPopupEnd
 	call	FreeResident
-6:	ret
+.LPopupEnd:
+	ret
 
 
 # BX = a tone: timer divisor, length in ticks. Sounds it on the speaker
-# through the timer chip, never through a DOS handle.
+# through the timer chip, never through a DOS handle, while fewer than that
+# many BIOS ticks have passed (and for a bounded number of rounds, should
+# the timer stand still). Then port 61h and timer channel 2 are as the
+# interrupted program had them: channel 2 in the speaker's square-wave mode
+# with the count it reloads, found beforehand as the largest count it runs
+# through with its gate on (and the speaker off).
 Tone:
-	movb	$0xB6, %al
+	inb	$0x61, %al
+	pushw	%ax				# port 61h
+	andb	$0xFC, %al
+	incw	%ax
+	outb	%al, $0x61
+	xorw	%dx, %dx
+	movw	$0x2000, %cx			# half a period of the slowest count
+1:	movb	$0x80, %al			# latch channel 2
 	outb	%al, $0x43
+	inb	$0x42, %al
+	movb	%al, %ah
+	inb	$0x42, %al
+	xchgb	%al, %ah
+	cmpw	%dx, %ax
+	jbe	2f
+	movw	%ax, %dx
+2:	loop	1b
+	pushw	%dx				# the count channel 2 reloads
 	movw	(%bx), %ax
-	outb	%al, $0x42
-	movb	%ah, %al
-	outb	%al, $0x42
+	call	SetChannel2
 	inb	$0x61, %al
 	orb	$3, %al
 	outb	%al, $0x61
 	xorw	%ax, %ax
 	movw	%ax, %es
 	movw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
-	addw	2(%bx), %dx
-1:	cmpw	%es:BDA_SEG * 16 + BDA_Ticks, %dx
-	jne	1b
-	inb	$0x61, %al
-	andb	$0xFC, %al
+	movl	$0x1000000, %ecx
+3:	movw	%es:BDA_SEG * 16 + BDA_Ticks, %ax
+	subw	%dx, %ax
+	cmpw	2(%bx), %ax
+	jae	4f
+	addr32	loop	3b
+4:	popw	%ax
+	call	SetChannel2
+	popw	%ax
 	outb	%al, $0x61
+	ret
+# AX = count: timer channel 2 in square-wave mode with that count.
+SetChannel2:
+	pushw	%ax
+	movb	$0xB6, %al
+	outb	%al, $0x43
+	popw	%ax
+	outb	%al, $0x42
+	movb	%ah, %al
+	outb	%al, $0x42
 	ret
 Bell:
 	.word	1193180 / 900, 3
@@ -209,14 +266,14 @@ SetKernelBreakHandlers:
 	pushw	%es
 	xorw	%ax, %ax
 	movw	%ax, %es
+	movw	%cs, %ax
+	shll	$16, %eax
 	movw	$DoNothingHandler, %ax
 	cli
-	movw	%ax, %es:4 * 0x1B
-	movw	%cs, %es:4 * 0x1B + 2
-	movw	%ax, %es:4 * 0x23
-	movw	%cs, %es:4 * 0x23 + 2
-	movw	$CriticalErrorHandler, %es:4 * 0x24
-	movw	%cs, %es:4 * 0x24 + 2
+	movl	%eax, %es:4 * 0x1B
+	movl	%eax, %es:4 * 0x23
+	movw	$CriticalErrorHandler, %ax
+	movl	%eax, %es:4 * 0x24
 	sti
 	popw	%es
 	ret
@@ -317,11 +374,11 @@ NetReply:
 SwapIn:
 	popw	KS(ReturnScratch)
 	cmpb	$1, KD(SwapActive)
-	jne	7f
+	jne	.LSwapInLight
 	cmpb	$0, KS(ImageInMemory)
-	jne	6f
+	jne	.LSwapInDone
 	testb	$KF_MOUSE, KD(KernelFlags)
-	jz	1f
+	jz	.LSwapInMouseAway
 	movw	$0x14, %ax
 	xorw	%cx, %cx
 	xorw	%dx, %dx
@@ -330,48 +387,54 @@ SwapIn:
 	movw	%dx, KD(SavedMouseHandler)
 	movw	%es, KD(SavedMouseHandler) + 2
 	movw	%cx, KD(SavedMouseHandler) + 4
-1:	movw	%sp, KS(KernelStackTop)		# where RunPopup's stack stands
+.LSwapInMouseAway:
+	movw	%sp, KS(KernelStackTop)		# where RunPopup's stack stands
 	subw	$LINE_SAVE_SIZE, %sp		# the message row, until the pop-up
 	movw	%sp, KS(LineSave)		# switches stacks or gives up
 	movw	$KD(MsgSwapIn), %si
 	call	ShowSwapMessage
 	testb	$KF_HOOKED, KD(KernelFlags)
-	jz	2f
+	jz	.LSwapInComSaved
 	call	SaveComPorts
-2:	movb	$0xFF, KS(ImageInMemory)
-	call	PatchMcb
+.LSwapInComSaved:
+	movb	$0xFF, KS(ImageInMemory)
+	call	ExchangeMcb
 	call	SafeVectors
-	jc	5f
+	jc	.LSwapInUndo
 	call	ExchangeImage
-	jc	5f
+	jc	.LSwapInUndo
 	call	ExchangeVectorTable
+	call	LiveVectorsIn
 	call	SetKernelBreakHandlers
-	call	MaskLaterDevices
 	call	RestoreMessageRow
-3:	movw	KD(CurrentSlotOffset), %bx
+.LSwapInSlotStack:
+	movw	KD(CurrentSlotOffset), %bx
 	cli
 	movw	KI(PopupStack) + 2(%bx), %ss
 	movw	KI(PopupStack)(%bx), %sp
 	sti
-6:	clc
+.LSwapInDone:
+	clc
 	jmpw	*%cs:KS(ReturnScratch)
-5:	call	SwapUndo			# nothing of memory was overwritten
+.LSwapInUndo:
+	call	SwapUndo			# nothing of memory was overwritten
 	stc
 	jmpw	*%cs:KS(ReturnScratch)
 # The image was never swapped out: the break handlers are in place
 # already. When the program itself was interrupted (still in the
 # foreground), the pop-up runs on below the interrupted stack position
 # rather than over it.
-7:	movw	%sp, KS(KernelStackTop)
+.LSwapInLight:
+	movw	%sp, KS(KernelStackTop)
 	movw	KS(IntSS), %ax
 	movw	%cs, %dx
 	cmpw	%ax, %dx
-	jne	3b
+	jne	.LSwapInSlotStack
 	cli
 	movw	%ax, %ss
 	movw	KS(IntSP), %sp
 	sti
-	jmp	6b
+	jmp	.LSwapInDone
 
 SwapOut:
 	cmpb	$1, KD(SwapActive)
@@ -383,16 +446,46 @@ SwapOut:
 	movw	$KD(MsgSwapOut), %si
 	call	ShowSwapMessage
 	call	SetKernelBreakHandlers
+	call	LiveVectorsOut
 	call	ExchangeVectorTable
 	call	ExchangeImage
-	jc	FatalSwapError
-	call	SwapUndo
+	jnc	2f
+	call	RetireCopy
+2:	call	SwapUndo
 	addw	$LINE_SAVE_SIZE, %sp
 1:	ret
+
+# The image could not go out to its file: it is still in memory, and the
+# interrupted program's memory is whole in the image file (DiskExchange).
+# That memory comes back, and the copy retires for good: its message stays
+# on the screen, its hot keys are gone (they reach the programs again) and
+# so are its files, so that a removal run frees it without the image. With
+# EMS the interrupted program's memory is out of reach: fatal.
+RetireCopy:
+	TESTBITS	(KF_EMS|KF_XMS), KD(KernelFlags)
+	jnz	FatalSwapError
+	movw	$RetireMessage, %si		# in the image, shown while it is here
+	call	ShowMessageNow
+	movb	$0, KD(ShowSwapMessages)
+	call	ImageNames
+	movw	$0x3F00, %si
+	call	DiskFile
+	jc	FatalSwapError
+	pushw	%cs
+	popw	%es
+	movw	$KD(HotKeys), %di
+	movw	$(KD_VectorHook - KD_HotKeys) / 2, %cx
+	xorw	%ax, %ax
+	cld
+	rep	stosw
+	movw	$KD(SwapFileName), %dx
+	call	DiskDelete
+	movw	$KD(SwapTempName), %dx
+	jmp	DiskDelete
 # Undoes what SwapIn did around the exchange.
 SwapUndo:
 	call	RestoreRegionVectors
-	call	RestoreMcb
+	call	ExchangeMcb
 	testb	$KF_HOOKED, KD(KernelFlags)
 	jz	1f
 	call	RestoreComPorts
@@ -407,19 +500,29 @@ SwapUndo:
 	int	$0x33
 3:	ret
 
-# Before the exchange brings the image in, every vector that leads into the
-# region being exchanged (to a program loaded after this one, or to the
-# interrupted program itself) is kept in RegionVectors and leads, until the
-# exchange back is over, to the kernel's own handler where the kernel hooks
-# that interrupt, else to the do-nothing handler; the device interrupts
-# among them are masked at the interrupt controllers, whose masks are kept
-# in IrqMasks. CF: the pop-up cannot go on (DOS itself leads into the
-# region, or too many vectors do), and nothing is changed.
+# Before the exchange brings the image in, every device interrupt but the
+# timer's, the keyboard's, the cascade and the disks' (IRQ 0, 1, 2, 6, 14,
+# 15) is masked at the interrupt controllers until the exchange back is
+# over (the masks are kept in IrqMasks): a driver's interrupt must not call
+# into the memory that is swapped out, whatever its vector. Every vector
+# that leads into the region being exchanged (to a program loaded after
+# this one, or to the interrupted program itself) is kept in RegionVectors
+# and leads meanwhile to the kernel's own handler where the kernel hooks
+# that interrupt, else to the do-nothing handler. CF: the pop-up cannot go
+# on (DOS itself leads into the region, or too many vectors do), and
+# nothing is changed.
 SafeVectors:
 	inb	$0x21, %al
 	movb	%al, KS(IrqMasks)
+	orb	$0xB8, %al
+	outb	%al, $0x21
+	TESTBITS	KF_SLAVE_PIC, KD(KernelFlags)
+	jz	.LSafeMasked
 	inb	$0xA1, %al
 	movb	%al, KS(IrqMasks) + 1
+	orb	$0x3F, %al
+	outb	%al, $0xA1
+.LSafeMasked:
 	movb	$0, KS(RegionVectorCount)
 	call	RegionSegment
 	movzwl	%ax, %ebp
@@ -429,19 +532,20 @@ SafeVectors:
 	pushw	%es
 	xorw	%bx, %bx			# BX = 4 x vector
 	movw	%bx, %es
-1:	movzwl	%es:2(%bx), %eax
+.LSafeNextVector:
+	movzwl	%es:2(%bx), %eax
 	shll	$4, %eax
 	movzwl	%es:(%bx), %edx
 	addl	%edx, %eax
 	cmpl	%ebp, %eax
-	jb	4f
+	jb	.LSafeKeep
 	cmpl	%edi, %eax
-	jae	4f
+	jae	.LSafeKeep
 	cmpw	$4 * 0x21, %bx
-	je	8f
+	je	.LSafeRefused
 	movzbw	KS(RegionVectorCount), %si
 	cmpw	$(KS_RegionVectorCount - KS_RegionVectors) / RV_SIZE, %si
-	jae	8f
+	jae	.LSafeRefused
 	incb	KS(RegionVectorCount)
 	movw	%si, %ax
 	shlw	$2, %si
@@ -456,13 +560,15 @@ SafeVectors:
 	cli
 	movl	%eax, %es:(%bx)
 	sti
-4:	addw	$4, %bx
+.LSafeKeep:
+	addw	$4, %bx
 	cmpw	$1024, %bx
-	jb	1b
+	jb	.LSafeNextVector
 	popw	%es
 	clc
 	ret
-8:	popw	%es
+.LSafeRefused:
+	popw	%es
 	call	RestoreRegionVectors
 	stc
 	ret
@@ -479,38 +585,9 @@ SafeHandler:
 	ret
 2:	addw	$VH_SIZE, %si
 	loop	1b
-	call	MaskIrq
 	movw	%cs, %ax
 	shll	$16, %eax
 	movw	$DoNothingHandler, %ax
-	ret
-
-# AL = vector: masks its interrupt request line when it is a device's
-# other than the timer's and the keyboard's (and not the cascade). Keeps AX.
-MaskIrq:
-	pushw	%ax
-	pushw	%cx
-	pushw	%dx
-	movw	$0x21, %dx
-	movb	%al, %cl
-	subb	$0x08, %cl
-	cmpb	$3, %cl
-	jb	9f				# IRQ 0, 1, 2
-	cmpb	$8, %cl
-	jb	1f				# IRQ 3-7
-	movb	%al, %cl
-	subb	$0x70, %cl
-	cmpb	$8, %cl
-	jae	9f
-	movb	$0xA1, %dl			# IRQ 8-15
-1:	movb	$1, %ah
-	shlb	%cl, %ah
-	inb	%dx, %al
-	orb	%ah, %al
-	outb	%al, %dx
-9:	popw	%dx
-	popw	%cx
-	popw	%ax
 	ret
 
 # Puts back the vectors SafeVectors changed and the interrupt masks.
@@ -532,34 +609,27 @@ RestoreRegionVectors:
 2:	movb	$0, KS(RegionVectorCount)
 	movb	KS(IrqMasks), %al
 	outb	%al, $0x21
+	TESTBITS	KF_SLAVE_PIC, KD(KernelFlags)
+	jz	3f
 	movb	KS(IrqMasks) + 1, %al
 	outb	%al, $0xA1
-	popw	%es
+3:	popw	%es
 	ret
 
-PatchMcb:
-	movw	KS(ProgramPSP), %es
-	movw	%es, %ax
-	decw	%ax
-	movw	%ax, %es
-	movb	%es:MCB_Type, %al
-	movb	%al, KS(McbType)
-	movw	%es:MCB_Size, %ax
-	movw	%ax, KS(McbSize)
-	movb	$MCB_LAST, %es:MCB_Type
-	movw	KD(ProgramParas), %ax
-	movw	%ax, %es:MCB_Size
-	ret
-
-RestoreMcb:
-	movw	KS(ProgramPSP), %es
-	movw	%es, %ax
+# The program's memory control block and McbSave exchange their type byte
+# and size: the first exchange of a pop-up makes the program's block the
+# last one, covering its whole image (McbSave holds 'Z' and ProgramParas
+# from going resident on), the second puts the block back as it was.
+ExchangeMcb:
+	movw	KS(ProgramPSP), %ax
 	decw	%ax
 	movw	%ax, %es
 	movb	KS(McbType), %al
-	movb	%al, %es:MCB_Type
+	xchgb	%al, %es:MCB_Type
+	movb	%al, KS(McbType)
 	movw	KS(McbSize), %ax
-	movw	%ax, %es:MCB_Size
+	xchgw	%ax, %es:MCB_Size
+	movw	%ax, KS(McbSize)
 	ret
 
 # Serial ports: SI = 2 x port index in the loops.

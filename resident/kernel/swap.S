@@ -5,9 +5,9 @@
 	.code16
 	.section .kernel.text, "ax", @progbits
 	.globl	ExchangeImage, RestoreMessageRow, ShowSwapMessage
-	.globl	DiskDelete, ClearAttributes, CopyOnly, DiskChunks
-	.globl	DiskCreate, EmsTransfer, ImageNames
-	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords
+	.globl	DiskDelete, ClearAttributes, DiskChunks, EmsRestoreMap
+	.globl	EmsTransfer, ImageNames, DiskFile, ShowMessageNow
+	.globl	TextModeKept, FatalSwapError, RegionSegment, ExchangeWords, CrtcPort
 
 # AX = segment where the swappable region begins (clobbers DX).
 RegionSegment:
@@ -57,9 +57,8 @@ XmsExchange:
 	jmp	DiskExchange
 #endif
 
-# EMS: exchanges the region with the pages of StoreHandle (or, with CopyOnly,
-# copies the region into them). CF on failure; with the exchange, only while
-# nothing has been exchanged yet.
+# EMS: exchanges the region with the pages of StoreHandle. CF on failure,
+# only while nothing has been exchanged yet.
 EmsTransfer:
 	movb	$0x47, %ah
 	movw	KD(StoreHandle), %dx
@@ -87,10 +86,8 @@ EmsTransfer:
 	movw	KD(PageFrame), %es
 	xorw	%si, %si
 	xorw	%di, %di
-	cmpb	$0, CopyOnly
 	movw	%bp, %ds
 	cld
-	jne	5f
 	shrw	$1, %cx
 	jnc	3f
 	movb	%es:(%di), %al			# the odd last byte first
@@ -99,8 +96,6 @@ EmsTransfer:
 	incw	%si
 3:	jcxz	6f
 	call	ExchangeWords
-	jmp	6f
-5:	rep	movsb
 6:	popw	%ds
 	incw	%bx
 	addw	$0x400, %bp
@@ -109,11 +104,9 @@ EmsTransfer:
 	call	EmsRestoreMap
 	clc
 	ret
-8:	cmpb	$0, CopyOnly
-	jne	7f
-	testw	%bx, %bx
+8:	testw	%bx, %bx
 	jnz	FatalSwapError			# earlier pages are exchanged
-7:	call	EmsRestoreMap
+	call	EmsRestoreMap
 9:	movw	$4, KS(SwapError)
 	stc
 	ret
@@ -122,8 +115,6 @@ EmsRestoreMap:
 	movw	KD(StoreHandle), %dx
 	int	$0x67
 	ret
-CopyOnly:
-	.byte	0
 
 #if ZEM_USE_XMS
 # EDX = offset in the XMS block. CF on failure.
@@ -155,59 +146,35 @@ XmsFromStore:
 	ret
 #endif
 
-# Disk: the memory goes into a new file under the name that does not hold
-# the image, the image comes in and its file is deleted; then the other name
-# holds the image (KF_IMAGE_B flips). Nothing is renamed, so a file that
-# cannot be deleted is only truncated by the exchange after next.
+# Disk: both files exist at the region's full size from going resident on,
+# and the exchange only overwrites them in place: it never creates,
+# truncates or deletes a file, so it needs no disk space. The memory goes
+# into the file that does not hold the image, then the image comes in from
+# the other; then the names swap roles (KF_IMAGE_B flips). A failure before
+# memory is overwritten leaves everything as it was; a failed read of the
+# image puts the memory back from the file just written. Either way CF and
+# SwapError = 5, with memory as before; fatal only when that fails too.
 DiskExchange:
 	call	ImageNames
 	pushw	%dx
-	pushw	%di
 	movw	%di, %dx
-	call	DiskCreate
-	jc	8f
 	movw	$0x4000, %si
-	call	DiskChunks			# memory -> the new file
-	jc	7f
-	movw	%sp, %bp
-	movw	2(%bp), %dx
-	movw	$0x3D00, %ax
-	int	$0x21
-	jc	7f
-	movw	%ax, KD(SwapFileHandle)
-	movw	%ax, %bx
-	movw	$0x4202, %ax			# the image must cover the region
-	xorw	%cx, %cx
-	xorw	%dx, %dx
-	int	$0x21
-	jc	6f
-	pushw	%dx
-	pushw	%ax
-	popl	%eax
-	cmpl	KD(SwapSize), %eax
-	jb	6f
-	movw	$0x4200, %ax
-	xorw	%dx, %dx
-	int	$0x21
-	jc	6f
+	call	DiskFile			# memory -> the other file
+	popw	%dx
+	jc	DiskFailed
 	movw	$0x3F00, %si
-	call	DiskChunks			# the image -> memory
-	movw	$5, KS(SwapError)
+	call	DiskFile			# the image -> memory
+	jnc	DiskExchanged
+	call	ImageNames
+	movw	%di, %dx
+	call	DiskFile			# memory back as it was
 	jc	FatalSwapError
-	movw	$0, KS(SwapError)
-	popw	%dx
-	popw	%dx
-	call	DiskDelete
-	xorw	$KF_IMAGE_B, KD(KernelFlags)
-	ret
-6:	movb	$0x3E, %ah
-	int	$0x21
-7:	movw	%sp, %bp
-	movw	(%bp), %dx
-	call	DiskDelete
-8:	addw	$4, %sp
+DiskFailed:
 	movw	$5, KS(SwapError)
 	stc
+	ret
+DiskExchanged:
+	xorw	$KF_IMAGE_B, KD(KernelFlags)
 	ret
 
 # DX = the name that holds the image out of memory, DI = the other one.
@@ -219,14 +186,35 @@ ImageNames:
 	xchgw	%dx, %di
 1:	ret
 
-# DX = name: create it with SwapFileAttr, handle into SwapFileHandle; CF.
-DiskCreate:
-	movb	$0x3C, %ah
-	movw	KD(SwapFileAttr), %cx
+# DX = name, SI = DOS function (3F00h read, 4000h write): the whole region
+# through that file, opened for reading or for writing (never truncated),
+# which must cover the region. CF on failure.
+DiskFile:
+	movw	%si, %ax
+	shrw	$14, %ax			# access mode: 1 for the write
+	movb	$0x3D, %ah
+	int	$0x21
+	jc	2f
+	movw	%ax, KD(SwapFileHandle)
+	movw	%ax, %bx
+	movw	$0x4202, %ax
+	xorw	%cx, %cx
+	xorw	%dx, %dx
 	int	$0x21
 	jc	1f
-	movw	%ax, KD(SwapFileHandle)
-1:	ret
+	pushw	%dx
+	pushw	%ax
+	popl	%eax
+	cmpl	KD(SwapSize), %eax
+	jb	1f
+	movw	$0x4200, %ax
+	xorw	%dx, %dx
+	int	$0x21
+	jnc	DiskChunks
+1:	movb	$0x3E, %ah
+	int	$0x21
+	stc
+2:	ret
 
 # DX = name (preserved).
 DiskDelete:
@@ -286,13 +274,14 @@ ShowMessageNow:
 	movb	$0x0F, %ah
 	int	$0x10
 	cmpb	$80, %ah
-	jbe	1f
+	jbe	.LMessageColumns
 	movb	$80, %ah
-1:	movb	%ah, KS(LineColumns)
+.LMessageColumns:
+	movb	%ah, KS(LineColumns)
 	movb	%al, KS(LineMode)
 	movb	%bh, KS(LinePage)
 	call	TextModeKept
-	jne	5f
+	jne	.LMessageDone
 	call	SaveCrtcCursor
 	movb	$0x03, %ah
 	int	$0x10
@@ -301,14 +290,15 @@ ShowMessageNow:
 	xorb	%dl, %dl
 	movw	KS(LineSave), %di
 	movzbw	KS(LineColumns), %cx
-2:	movb	$0x02, %ah
+.LMessageSaveRow:
+	movb	$0x02, %ah
 	int	$0x10
 	movb	$0x08, %ah
 	int	$0x10
 	movw	%ax, (%di)
 	addw	$2, %di
 	incb	%dl
-	loop	2b
+	loop	.LMessageSaveRow
 	xorb	%dl, %dl
 	movb	$0x02, %ah
 	int	$0x10
@@ -317,11 +307,12 @@ ShowMessageNow:
 	movzbw	KS(LineColumns), %cx
 	int	$0x10
 	movb	$2, %dl
-3:	lodsb
+.LMessageText:
+	lodsb
 	testb	%al, %al
-	jz	4f
+	jz	.LMessageCursor
 	cmpb	KS(LineColumns), %dl
-	jae	4f
+	jae	.LMessageCursor
 	pushw	%ax
 	movb	$0x02, %ah
 	int	$0x10
@@ -330,12 +321,14 @@ ShowMessageNow:
 	movw	$1, %cx
 	int	$0x10
 	incb	%dl
-	jmp	3b
-4:	movb	$0x02, %ah
+	jmp	.LMessageText
+.LMessageCursor:
+	movb	$0x02, %ah
 	movw	KS(LineCursor), %dx
 	int	$0x10
 	call	RestoreCrtcCursor
-5:	popw	%bp
+.LMessageDone:
+	popw	%bp
 	ret
 
 RestoreMessageRow:
@@ -405,15 +398,26 @@ RestoreCrtcCursor:
 # DX = the CRT controller's data port, with register 0Eh (cursor location,
 # high byte) selected. Clobbers AL.
 CrtcCursorHigh:
+	call	CrtcBase
+	movb	$0x0E, %al
+	outb	%al, %dx
+	incw	%dx
+	ret
+
+# DX = the CRT controller's index port where it reads back (a VGA), else
+# the diagnostic port 80h, where a read and a write do no harm.
+CrtcPort:
+	movw	$0x80, %dx
+	TESTBITS	KF_VGA, %cs:KD(KernelFlags)
+	jz	1f
+# DX = the CRT controller's index port.
+CrtcBase:
 	pushw	%es
 	movw	$BDA_SEG, %dx
 	movw	%dx, %es
 	movw	%es:BDA_CrtcPort, %dx
 	popw	%es
-	movb	$0x0E, %al
-	outb	%al, %dx
-	incw	%dx
-	ret
+1:	ret
 
 # Exchanges CX (not 0) words between DS:SI and ES:DI.
 ExchangeWords:

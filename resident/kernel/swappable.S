@@ -20,11 +20,12 @@ KernelInitialSave:
 	call	TakeVectorSnapshot
 	pushw	%cs
 	popw	%ds
+	movb	$MCB_LAST, KS(McbType)		# what ExchangeMcb puts in first
+	movw	KD(ProgramParas), %ax
+	movw	%ax, KS(McbSize)
 	cmpb	$0, KD(EmsChosen)
 	je	1f
-	movb	$1, CopyOnly
-	call	EmsTransfer
-	movb	$0, CopyOnly
+	call	EmsCopy
 	jmp	3f
 1:
 #if ZEM_USE_XMS
@@ -34,14 +35,14 @@ KernelInitialSave:
 	call	XmsToStore
 	jmp	3f
 #endif
-2:	movw	$KD(SwapTempName), %dx
-	call	ClearAttributes
-	movw	$KD(SwapFileName), %dx
-	call	ClearAttributes
-	call	DiskCreate
+# Disk: both files get the region's full size now, the image first and
+# the file for the exchange after it, so that no pop-up allocates disk
+# space.
+2:	movw	$KD(SwapFileName), %dx
+	call	DiskSave
 	jc	3f
-	movw	$0x4000, %si
-	call	DiskChunks
+	movw	$KD(SwapTempName), %dx
+	call	DiskSave
 3:	pushw	%cs
 	popw	%ds
 	setnc	%al
@@ -54,6 +55,67 @@ KernelInitialSave:
 	popl	%esi
 	popl	%ebx
 	retl
+
+# EMS: the region copied into the pages of StoreHandle, mapped one at a
+# time into physical page 0 as the exchange maps them. CF on failure.
+EmsCopy:
+	movb	$0x47, %ah
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	testb	%ah, %ah
+	jnz	9f
+	call	RegionSegment
+	movw	%ax, %bp
+	movl	KD(SwapSize), %eax
+	movl	%eax, KS(Remaining)
+	xorw	%bx, %bx			# logical page
+1:	movw	$0x4400, %ax
+	movw	KD(StoreHandle), %dx
+	int	$0x67
+	testb	%ah, %ah
+	jnz	8f
+	movl	KS(Remaining), %ecx
+	cmpl	$16384, %ecx
+	jbe	2f
+	movl	$16384, %ecx
+2:	subl	%ecx, KS(Remaining)
+	pushw	%ds
+	movw	KD(PageFrame), %es
+	movw	%bp, %ds
+	xorw	%si, %si
+	xorw	%di, %di
+	cld
+	rep	movsb
+	popw	%ds
+	incw	%bx
+	addw	$0x400, %bp
+	cmpl	$0, KS(Remaining)
+	jne	1b
+	call	EmsRestoreMap
+	clc
+	ret
+8:	call	EmsRestoreMap
+9:	stc
+	ret
+
+# DX = name: creates it with SwapFileAttr (clearing the attributes of a
+# file of that name first) and writes the region into it. CF.
+DiskSave:
+	call	ClearAttributes
+	movb	$0x3C, %ah
+	movw	KD(SwapFileAttr), %cx
+	int	$0x21
+	jc	1f
+	movw	%ax, KD(SwapFileHandle)
+	movw	$0x4000, %si
+	jmp	DiskChunks
+1:	ret
+
+# Shown when the image cannot go back out to its file and the copy retires
+# (popup.S, RetireCopy).
+	.globl	RetireMessage
+RetireMessage:
+	.asciz	"Error writing the swap file: pop-ups switched off."
 
 # void KernelTakeSnapshot(): copies the live vector table into VectorSnapshot.
 	.globl	KernelTakeSnapshot
@@ -91,7 +153,9 @@ VectorSnapshot:
 # The part of a pop-up that runs only while the image is in memory, called
 # by RunPopup with DS = CS on the slot's stack. PopupEnter: the interrupted
 # INT 21h vector kept, Ctrl-Break checking off, the program's own vectors
-# back, INT 21h through the DOS-call filter, the program's DTA.
+# back, INT 21h through the DOS-call filter, INT 00h to the run-time's own
+# handler (which ends the program through its exit procedures, and so the
+# pop-up through the manager's), the program's DTA.
 	.globl	PopupEnter, PopupLeave, ProgramVectorNumbers, ProgramVectors
 #define PROGRAM_VECTORS 13
 PopupEnter:
@@ -117,6 +181,9 @@ PopupEnter:
 	movw	$0x2521, %ax
 	movw	$DosCallFilter, %dx
 	int	$0x21
+	movw	$0x2500, %ax			# a divide fault ends the pop-up as a
+	movw	$dos_int00, %dx			# program end inside it does
+	int	$0x21
 	movb	$0x2F, %ah
 	int	$0x21
 	movw	%bx, KS(IntDTA)
@@ -128,9 +195,9 @@ PopupEnter:
 	popw	%ds
 	ret
 
-# Both run only while the image is in memory: after the exchange that
-# brings it in, before the one that takes it out.
-	.globl	ExchangeVectorTable, MaskLaterDevices
+# Runs only while the image is in memory: after the exchange that brings
+# it in, before the one that takes it out.
+	.globl	ExchangeVectorTable
 ExchangeVectorTable:
 	pushw	%ds
 	cld
@@ -146,24 +213,58 @@ ExchangeVectorTable:
 	popw	%ds
 	ret
 
-# With both tables in place: the devices whose vectors differ from the ones
-# the image was saved with belong to drivers loaded after this program, and
-# their interrupts stay masked while the pop-up runs.
-MaskLaterDevices:
-	pushw	%es
-	xorw	%bx, %bx
-	movw	%bx, %es
-1:	movl	%es:(%bx), %eax
-	cmpl	VectorSnapshot(%bx), %eax
-	je	2f
-	movw	%bx, %ax
-	shrw	$2, %ax
-	call	MaskIrq
-2:	addw	$4, %bx
-	cmpw	$1024, %bx
-	jb	1b
+# The disk and DOS vectors (INT 13h, 21h, 25h, 26h, 2Fh) stay as the
+# interrupted program's table has them while the pop-up runs: a disk cache,
+# SHARE or another hook loaded high after this program must see the
+# pop-up's reads and writes, or its picture of the disk goes stale. That
+# table leads nowhere into the region any more (SafeVectors); a vector that
+# SafeVectors had to lead to the do-nothing handler keeps the image's own.
+# LiveVectorsIn runs right after the exchange of the tables that brings the
+# image's in, and keeps the image's values; LiveVectorsOut puts them back
+# right before the tables go back.
+	.globl	LiveVectorsIn, LiveVectorsOut
+LiveVectorsIn:
+	xorw	%dx, %dx
+	jmp	1f
+LiveVectorsOut:
+	movw	$1, %dx
+1:	pushw	%es
+	xorw	%ax, %ax
+	movw	%ax, %es
+	movw	$LiveVectorNumbers, %si
+	movw	$LiveVectorSave, %di
+	movw	$5, %cx
+2:	lodsb
+	movzbw	%al, %bx
+	shlw	$2, %bx
+	testw	%dx, %dx
+	jnz	3f
+	movl	%es:(%bx), %eax
+	movl	%eax, (%di)			# the image's own
+	movl	VectorSnapshot(%bx), %eax	# the interrupted program's
+	cmpw	$DoNothingHandler, %ax
+	jne	4f
+	pushl	%eax
+	shrl	$16, %eax
+	movw	%cs, %bp
+	cmpw	%bp, %ax
+	popl	%eax
+	je	5f
+	jmp	4f
+3:	movl	(%di), %eax
+4:	cli
+	movl	%eax, %es:(%bx)
+	sti
+5:	addw	$4, %di
+	loop	2b
 	popw	%es
 	ret
+LiveVectorNumbers:
+	.byte	0x13, 0x21, 0x25, 0x26, 0x2F
+	.bss
+LiveVectorSave:
+	.space	4 * 5
+	.text
 
 # Puts the interrupted INT 21h vector back.
 PopupLeave:

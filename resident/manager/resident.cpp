@@ -126,8 +126,11 @@ void StayResident(uint16_t paragraphs, uint8_t exitCode, StrRef file1,
         r.edx = Kd.StoreHandle;
         XmsCall(FromFarP(Kd.XmsEntry), &r);
       } else {
-        FileSetAttributes(Kd.SwapFileName, 0);
-        FileDelete(Kd.SwapFileName);
+        const char* names[] = {Kd.SwapFileName, Kd.SwapTempName};
+        for (const char* name : names) {
+          FileSetAttributes(name, 0);
+          FileDelete(name);
+        }
       }
       DosWriteZ(kind == kStoreDisk
                     ? "Fehler beim Swappen des Speichers - Program abgebrochen\r\n"

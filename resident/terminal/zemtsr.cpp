@@ -22,6 +22,7 @@
 #include "platform/posix/passthrough.h"
 #include "platform/posix/popupconsole.h"
 #include "platform/posix/runtime.h"
+#include "platform/posix/visible.h"
 #include "resident/frontend/profile.h"
 #include "ui/help.h"
 #include "ui/toolkit.h"
@@ -40,7 +41,7 @@ const char* const kInstalled[] = {
 const char kUsage[] =
     "Aufruf: zemtsr [-q] [--key TASTE] [PROGRAMM [ARGUMENT...]]\n"
     "Startet PROGRAMM (sonst $SHELL, sonst /bin/sh) und blendet auf die\n"
-    "Taste (sonst Alt+Tab, oder $ZEMTSR_KEY) das ZEM-Woerterbuch ein.\n"
+    "Taste (sonst Alt+Tab, oder $ZEMTSR_KEY) das ZEM-Wörterbuch ein.\n"
     "TASTE: M-x oder Alt+x, C-x oder Ctrl+x, F1 bis F12.\n"
     "-q: ohne die Zeile mit der Taste beim Start.\n";
 
@@ -92,7 +93,7 @@ void Popup() {
   }
   if (!g_console.Show(g_pass.PendingKeys())) {
     ShowRefusal("\033[0m\033[H\033[2K\033[7m ZEM: Keine Terminalbeschreibung "
-                "fuer die Tasten. \033[0m");
+                "für die Tasten. \033[0m");
     return;
   }
   void (*terminate)(uint8_t) = HostTerminate;
@@ -129,7 +130,7 @@ void WriteStdoutToConsole(const char* bytes, uint16_t count) {
 }
 
 int Usage(const char* problem, const char* what) {
-  fprintf(stderr, "zemtsr: %s%s\n%s", problem, what, kUsage);
+  fprintf(stderr, "zemtsr: %s%s\n%s", problem, Visible(what).c_str(), kUsage);
   return 2;
 }
 
@@ -180,15 +181,10 @@ void StartLookup() {
   HostStdoutWriter = WriteStdoutToConsole;
   HostBeforeExit = ShowConsoleOnStderr;
   ToolkitStart();
-  SearchStart();
   g_profile = ResidentProfile;
   g_profile.FieldHelp = ShowFieldHelp;  // a terminal has room for it
-  UseProfile(g_profile);
-  if (ReadConfiguration(Lookup.DefaultDictionaryPath) != 0) {
-    FullScreenWindow();
-    ShowMissingConfiguration();
-    Halt(0);
-  }
+  BeginLookup(g_profile);
+  ReadConfigurationOrEnd(true);
   HostBeforeExit = nullptr;
 }
 
@@ -232,7 +228,7 @@ int main(int argc, char** argv) {
   if (!quiet) greeting = "zemtsr: " + key_shown + " öffnet das Wörterbuch\r\n";
   std::string error;
   if (!g_pass.Start(command.data(), greeting, error)) {
-    fprintf(stderr, "zemtsr: %s\n", error.c_str());
+    fprintf(stderr, "zemtsr: %s\n", Visible(error).c_str());
     return 2;
   }
   // After the look-up has ended itself, the hot key is an ordinary key.

@@ -1,21 +1,18 @@
-// The search pass over the full dictionary, side by side with
-// `grep -F -c WORD` on the same file, for words that occur nowhere:
+// The search pass over the full dictionary in this process, for words that
+// occur nowhere:
 //   SearchPass/File/Eng/<word>  hits to the hit file, match at line start
 //   SearchPass/Mon/All/<word>   hits to the output window, match anywhere
 //   LineByLine/<mode>/<word>    the same pass with ReadLine for every line
 //                               (the reference the bulk skipping replaces)
-//   Grep/<word>                 grep -F -c WORD FILE as a child process
-// The ratios SearchPass / grep are printed at the end (with
-// --benchmark_repetitions=N, of the medians).
+// The ratios SearchPass / LineByLine are printed at the end (with
+// --benchmark_repetitions=N, of the medians). Against other programs, as
+// whole processes: tests/bench/bench.py.
 //
 // The dictionary: $ZEM_BENCH_DICT if set; otherwise /usr/share/trans/de-en
 // converted with tools/dictconv.h (cached in the build directory); without
 // trans-de-en a synthetic dictionary of the same size.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,8 +34,6 @@
 #include "tools/dictconv.h"
 #include "tools/synthdict.h"
 #include "ui/windows.h"
-
-extern char** environ;
 
 namespace zem {
 namespace {
@@ -134,29 +129,6 @@ void BM_LineByLine(benchmark::State& state, const char* word,
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_size));
 }
 
-void BM_Grep(benchmark::State& state, const char* word) {
-  const char* argv[] = {"grep", "-F", "-c", word, g_dict.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawnp(&pid, "grep", &actions, nullptr,
-                     const_cast<char* const*>(argv), environ) != 0) {
-      state.SkipWithError("cannot start grep");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // grep -c exits with 1 when it counted no line.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
-      state.SkipWithError("grep found the word or failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-}
-
 // Collects the real time per iteration of every run for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -212,8 +184,6 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("SearchPass/File/All/" + s).c_str(), BM_SearchPass, w, true, false)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("Grep/" + s).c_str(), BM_Grep, w)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("LineByLine/Eng/" + s).c_str(), BM_LineByLine, w, true)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("LineByLine/All/" + s).c_str(), BM_LineByLine, w, false)
@@ -223,16 +193,17 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  printf("\nRatio SearchPass / grep -F -c (real time; <= 1.0 is the goal):\n");
+  printf("\nRatio SearchPass / LineByLine (real time):\n");
   for (const char* w : kWords) {
     std::string s(w);
-    auto grep = reporter.Seconds.find("Grep/" + s);
-    if (grep == reporter.Seconds.end()) continue;
-    for (const char* mode : {"File/Eng", "Mon/All", "File/All"}) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"File/Eng", "Eng"}, {"Mon/All", "All"}, {"File/All", "All"}};
+    for (const auto& [mode, plainMode] : pairs) {
       auto pass = reporter.Seconds.find("SearchPass/" + std::string(mode) + "/" + s);
-      if (pass == reporter.Seconds.end()) continue;
+      auto plain = reporter.Seconds.find("LineByLine/" + std::string(plainMode) + "/" + s);
+      if (pass == reporter.Seconds.end() || plain == reporter.Seconds.end()) continue;
       printf("  %-9s %-18s %8.3f ms / %8.3f ms = %.2f\n", mode, w,
-             pass->second, grep->second, pass->second / grep->second);
+             pass->second, plain->second, pass->second / plain->second);
     }
   }
   std::string cmd = "rm -rf '" + g_workdir + "'";

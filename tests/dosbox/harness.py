@@ -876,3 +876,53 @@ class DosBoxTestCase(unittest.TestCase, ScreenAssertions):
         b = DosBox(**kw)
         self.addCleanup(b.cleanup)
         return b
+
+
+def fat12_image(files, dirs=()):
+    """A 1.44 MB FAT12 floppy image with files {NAME.EXT: bytes} and empty
+    directories in its root."""
+    nsec = 2880
+    img = bytearray(nsec * 512)
+    bpb = struct.pack("<3s8sHBHBHHBHHHIIBBBI11s8s", b"\xEB\x3C\x90", b"MSDOS5.0", 512, 1, 1, 2,
+                      224, nsec, 0xF0, 9, 18, 2, 0, 0, 0, 0, 0x29, 0x2E5E7512,
+                      b"ZEMTEST    ", b"FAT12   ")
+    img[:len(bpb)] = bpb
+    img[510:512] = b"\x55\xAA"
+    fat = [0xFF0, 0xFFF]
+    root = bytearray()
+    date = (46 << 9) | (1 << 5) | 1
+
+    def entry(name, attr, start, size):
+        base, _, ext = name.upper().partition(".")
+        raw = name.encode().ljust(11) if name in (".", "..") else \
+            base.encode().ljust(8) + ext.encode().ljust(3)
+        return struct.pack("<11sB10sHHHI", raw, attr, bytes(10), 0, date, start, size)
+
+    def store(data):
+        start = len(fat)
+        n = max(1, (len(data) + 511) // 512)
+        for i in range(n):
+            cluster = len(fat)
+            fat.append(cluster + 1 if i < n - 1 else 0xFFF)
+            off = (33 + cluster - 2) * 512
+            img[off:off + 512] = data[i * 512:(i + 1) * 512].ljust(512, b"\0")
+        return start
+
+    for name, data in files.items():
+        root += entry(name, 0x20, store(data) if data else 0, len(data))
+    for name in dirs:
+        start = len(fat)
+        root += entry(name, 0x10, store(entry(".", 0x10, start, 0) + entry("..", 0x10, 0, 0)), 0)
+    packed = bytearray((len(fat) + 1) // 2 * 3)
+    for i, v in enumerate(fat):
+        o = i * 3 // 2
+        if i % 2 == 0:
+            packed[o] |= v & 0xFF
+            packed[o + 1] |= (v >> 8) & 0x0F
+        else:
+            packed[o] |= (v << 4) & 0xF0
+            packed[o + 1] |= (v >> 4) & 0xFF
+    for f in (1, 10):
+        img[f * 512:f * 512 + len(packed)] = packed
+    img[19 * 512:19 * 512 + len(root)] = root
+    return bytes(img)

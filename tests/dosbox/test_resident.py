@@ -3,6 +3,7 @@ pop-up that writes "TSRPOP n" on row 1, waits for a key and puts the screen
 back) over TSRWAIT.COM, a program waiting for keys, and at the DOS prompt.
 Keys are real key events; ALT+TAB is the hot key."""
 import os
+import re
 import time
 
 import harness as H
@@ -42,13 +43,13 @@ class ResidentCase(H.DosBoxTestCase):
         self.assertEqual(box.screen_raw(), screen, "the screen after a refused pop-up")
 
     def assertUntouched(self, box, sync, keys=("Escape",)):
-        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA and
-        Ctrl-Break setting unchanged."""
+        """TSRWAIT ends on keys and reports its memory, vectors, PSP, DTA,
+        Ctrl-Break setting and CRT controller index unchanged."""
         box.keys(*keys)
         box.wait_sync(sync)
         r = report(box)
-        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"]),
-                         ("ok",) * 5)
+        self.assertEqual((r["memory"], r["vectors"], r["psp"], r["dta"], r["break"], r["crtc"]),
+                         ("ok",) * 6)
         return r
 
     def popup(self, box, count, screen=None, cursor=None):
@@ -100,16 +101,20 @@ class PopupAndRestore(ResidentCase):
         # The store is taken from expanded or extended memory ...
         if store != DISK:
             self.assertNotEqual(box.read_file("M1.TXT"), box.read_file("M0.TXT"))
-        self.assertFalse(box.exists(TEMP))
-        self.assertEqual(box.exists(IMAGE), store == DISK)
+        # The disk store's two files have their full size from the start.
+        files = (box.exists(IMAGE), box.exists(TEMP))
+        self.assertEqual(files, (store == DISK,) * 2)
+        if store == DISK:
+            size = os.path.getsize(box.path(IMAGE))
+            self.assertEqual(os.path.getsize(box.path(TEMP)), size)
 
         self.wait_ready(box)
         screen, cursor = box.screen_raw(), box.cursor()
         for n in range(1, 21):
             self.popup(box, n, screen, cursor)
-            if store == DISK:
-                self.assertTrue(box.exists(IMAGE))
-                self.assertFalse(box.exists(TEMP))
+        if store == DISK:
+            self.assertEqual([os.path.getsize(box.path(f)) for f in (IMAGE, TEMP)],
+                             [size, size])
         box.keys("Tab", "ctrl+alt+Tab", "Escape")
         box.wait_sync("wait")
         r = report(box)
@@ -210,28 +215,32 @@ class Removal(ResidentCase):
         self.assertEqual(free_paragraphs(box), free_before)
 
     def test_program_end_inside_the_popup_removes_the_copy(self):
-        box = self.session(*self.PROGRAMS)
-        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
-                   "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
-        box.wait_sync("pre")
-        free_before = free_paragraphs(box)
-        box.release()
-        self.wait_ready(box)
-        box.keys("alt+Tab")
-        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
-        box.keys("q")
-        # The interrupted program goes on.
-        time.sleep(0.5)
-        box.keys("Tab", "Escape")
-        box.wait_sync("wait")
-        r = report(box)
-        self.assertEqual(r["keys"], "0F09 011B")
-        self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
-        # The copy's hooks are gone from the vector table it gave back.
-        self.assertEqual(r["vectors"], "0005 0008 0009 0010 0013 0016 0025 0026 0028")
-        box.wait_sync("end")
-        self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
-        self.assertEqual(free_paragraphs(box), free_before)
+        # The program's end (Q) and a divide fault (Z) inside the pop-up.
+        for key in ("q", "z"):
+            with self.subTest(key=key):
+                box = self.session(*self.PROGRAMS)
+                box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
+                           "TSRTEST /F TSRTEST > F.TXT", box.sync("end")])
+                box.wait_sync("pre")
+                free_before = free_paragraphs(box)
+                box.release()
+                self.wait_ready(box)
+                box.keys("alt+Tab")
+                box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+                box.keys(key)
+                # The interrupted program goes on.
+                time.sleep(0.5)
+                box.keys("Tab", "Escape")
+                box.wait_sync("wait")
+                r = report(box)
+                self.assertEqual(r["keys"], "0F09 011B")
+                self.assertEqual((r["memory"], r["psp"], r["dta"], r["break"]), ("ok",) * 4)
+                # The copy's hooks are gone from the vector table it gave back.
+                self.assertEqual(r["vectors"], "0005 0008 0009 0010 0013 0016 0025 0026 0028")
+                box.wait_sync("end")
+                self.assertEqual(box.read_file("F.TXT"), b"not found\r\nchain:\r\n")
+                self.assertEqual(free_paragraphs(box), free_before)
+                box.stop()
 
     def test_program_end_inside_a_popup_that_cannot_be_released(self):
         # A later program holds INT 09h: the copy stays, the pop-up is left
@@ -313,10 +322,10 @@ class DiskStore(ResidentCase):
         self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, False))
 
     def test_exchange_failing_before_memory_is_overwritten_is_refused(self):
-        # A directory in the way of the exchange file, then an image file cut
-        # short: the pop-up is refused and the interrupted program goes on
-        # untouched; once the way is free the pop-up works, and a copy whose
-        # image is short can still be removed.
+        # The exchange file cut short, then the image file: the pop-up is
+        # refused, nothing is created and the interrupted program goes on
+        # untouched; with the exchange file whole again the pop-up works,
+        # and a copy whose image is short can still be removed.
         box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
         box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
                    "TSRWAIT K", box.sync("short"), "TSRTEST /U > U.TXT", box.sync("u")])
@@ -324,9 +333,12 @@ class DiskStore(ResidentCase):
         free_before = free_paragraphs(box)
         box.release()
         self.wait_ready(box)
-        os.mkdir(box.path(TEMP))
+        files = sorted(box.files())
+        temp = box.read_file(TEMP)
+        box.write_file(TEMP, temp[:-1])
         self.refused(box)
-        os.rmdir(box.path(TEMP))
+        self.assertEqual(sorted(box.files()), files)
+        box.write_file(TEMP, temp)
         self.popup(box, 1)
         self.assertUntouched(box, "wait")
 
@@ -335,29 +347,59 @@ class DiskStore(ResidentCase):
         with open(box.path(IMAGE), "r+b") as f:
             f.truncate(os.path.getsize(box.path(IMAGE)) - 1)
         self.refused(box)
-        self.assertFalse(box.exists(TEMP))
         self.assertUntouched(box, "short")
         box.wait_sync("u")
         self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
         self.assertEqual(free_paragraphs(box), free_before)
+        self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, False))
 
-    def test_the_image_moves_between_the_two_names_without_renames(self):
-        # While a pop-up runs, the interrupted program's memory is in the
-        # exchange file and the image file is gone; afterwards the other way
-        # round.
+    def test_a_disk_filled_during_the_popup_does_not_stop_the_exchange(self):
+        # The pop-up fills the swap files' drive (a FAT image) up to less
+        # than a swap file needs: the exchange back only overwrites the
+        # files in place.
         box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
-        box.start(["TSRTEST", "TSRWAIT K", box.sync("wait")])
+        with open(box.path("FAT.IMG"), "wb") as f:
+            f.write(H.fat12_image({}))
+        box.start(["IMGMOUNT A %s -t floppy" % box.path("FAT.IMG"), "TSRTEST /D A",
+                   "TSRWAIT K", box.sync("wait"), "DIR A: > DIR.TXT", box.sync("dir")])
         self.wait_ready(box)
         screen = box.screen_raw()
-        for n in range(1, 3):
-            box.keys("alt+Tab")
-            box.wait_text("TSRPOP %d" % n, row=1, col=1, timeout=10)
-            self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (False, True))
-            box.keys("x")
-            box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen")
-            self.assertEqual((box.exists(IMAGE), box.exists(TEMP)), (True, False))
-        box.keys("Escape")
-        box.wait_sync("wait")
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        box.keys("f")
+        box.wait_until(lambda: box.screen_raw() == screen, 20, "the screen of before")
+        self.assertUntouched(box, "wait")
+        box.wait_sync("dir")
+        listing = box.read_file("DIR.TXT").decode().lower().replace(",", "")
+        free, size = (int(re.search(p, listing).group(1)) for p in
+                      (r"(\d+) bytes free", r"zemtsr1 +\$\$\$ +(\d+)"))
+        self.assertLess(free, size)
+
+    def test_an_image_that_cannot_go_out_retires_the_copy(self):
+        # A directory in the way of the file the image goes back into: the
+        # interrupted program gets its memory back from the other file and
+        # goes on untouched, the copy says so on the last row and retires:
+        # no more pop-ups, no files, and a removal run frees it.
+        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
+        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
+                   "TSRTEST /U > U.TXT", box.sync("u")])
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
+        self.wait_ready(box)
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        os.remove(box.path(IMAGE))
+        os.mkdir(box.path(IMAGE))
+        box.keys("x")
+        box.wait_text("Error writing the swap file: pop-ups switched off.", row=25, col=3)
+        os.rmdir(box.path(IMAGE))
+        self.assertFalse(box.exists(TEMP))
+        self.refused(box)
+        self.assertUntouched(box, "wait")
+        box.wait_sync("u")
+        self.assertEqual(box.read_file("U.TXT"), b"removed\r\n")
+        self.assertEqual(free_paragraphs(box), free_before)
 
 
 class GraphicsScreen(ResidentCase):
@@ -369,9 +411,10 @@ class GraphicsScreen(ResidentCase):
         box.start(["TSRTEST", "GFX13", box.sync("gfx")])
         box.wait_until(lambda: box.read_mem(0x449, 1) == b"\x13", what="mode 13h")
         time.sleep(0.2)
+        temp = box.read_file(TEMP)
         box.keys("alt+Tab")
         time.sleep(1.0)
-        self.assertFalse(box.exists(TEMP))
+        self.assertEqual(box.read_file(TEMP), temp)
         box.keys("Escape")
         self.assertEqual(box.wait_sync("gfx"), 0)
         report_ = dict(l.split(" ", 1) for l in
@@ -415,29 +458,21 @@ class WhenAPopupMayStart(ResidentCase):
         self.assertEqual(box.screen_raw(), screen, "a pop-up while DOS is busy")
         return box
 
-    def test_no_popup_while_dos_handles_a_critical_error(self):
-        for version in ("6 22", "7 10", "3 30"):
-            with self.subTest(version=version):
-                box = self.dos_flag("C", version)
+    def test_request_waits_while_dos_is_busy(self):
+        # No pop-up while DOS runs a call (InDOS) or handles a critical
+        # error; the hot key was pressed more than its 36 ticks before DOS
+        # became free, and the request has waited without ageing: it pops up
+        # once DOS is free, with no second hot key.
+        for flag, version in (("I", "5 0"), ("C", "6 22"), ("C", "7 10"), ("C", "3 30")):
+            with self.subTest(flag=flag, version=version):
+                box = self.dos_flag(flag, version)
                 box.keys("x")
-                self.wait_ready(box, 1)
-                self.popup(box, 1)
+                box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+                box.keys("x")
+                box.wait_text("READY 1", timeout=10)
                 box.keys("Escape")
                 self.assertEqual(box.wait_sync("end"), 0)
                 box.stop()
-
-    def test_request_ages_while_dos_is_busy(self):
-        # The hot key was pressed more than its 36 ticks before DOS became
-        # free: it is gone, and only a new one pops up.
-        box = self.dos_flag("I", "5 0")
-        box.keys("x")
-        self.wait_ready(box, 1)
-        screen = box.screen_raw()
-        time.sleep(1)
-        self.assertEqual(box.screen_raw(), screen, "a pop-up of an expired request")
-        self.popup(box, 1)
-        box.keys("Escape")
-        self.assertEqual(box.wait_sync("end"), 0)
 
     def test_no_popup_over_a_program_loaded_after_the_copy(self):
         # TSRHOOK stays resident in the memory the copy would swap out: it
@@ -458,23 +493,49 @@ class WhenAPopupMayStart(ResidentCase):
 
 class DeviceInterrupts(ResidentCase):
 
-    def test_interrupts_of_a_device_driver_loaded_later_are_masked_during_the_popup(self):
+    def test_device_interrupts_are_masked_during_the_popup(self):
         # IRQHOOK's handler of IRQ 3 lies in the memory the pop-up swaps
-        # out; its interrupt is masked while the pop-up runs and unmasked
-        # again afterwards.
+        # out; IRQ 5 and 12 lead elsewhere, to drivers that might call into
+        # that memory. All are masked while the pop-up runs, the timer, the
+        # keyboard, the cascade and the disks (IRQ 0, 1, 2, 6, 14, 15) are
+        # left as they were, and everything is unmasked again afterwards.
         box = self.session("TSRTEST.COM", "IRQHOOK.COM")
         box.start(["TSRTEST", "IRQHOOK", box.sync("end")])
         self.wait_ready(box)
         screen = box.screen_raw()
         box.keys("alt+Tab")
         s, _ = box.wait_text("TSRPOP 1 ", row=1, col=1, timeout=10)
-        mask = int(s.text(1, 1, 20).split("M")[1][:2], 16)
-        self.assertTrue(mask & 0x08, "IRQ 3 open during the pop-up: %02X" % mask)
+        popup = int(s.text(1, 1, 30).split("M")[1][:4], 16)
         box.keys("x")
         box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
         box.keys("Escape")
         box.wait_sync("end")
-        self.assertEqual(int(box.read_file("IRQHOOK.OUT").split()[1], 16) & 0x08, 0)
+        after = int(box.read_file("IRQHOOK.OUT").split()[1], 16)
+        self.assertEqual(after & 0x2810, 0, "%04X after the pop-up" % after)
+        self.assertEqual(popup & 0x2810, 0x2810, "%04X during the pop-up" % popup)
+        self.assertEqual(popup & 0x47C0, after & 0x47C0, "%04X during, %04X after" % (popup, after))
+
+
+class LaterHooksOutsideTheRegion(ResidentCase):
+
+    def test_a_dos_hook_loaded_high_after_the_copy_sees_the_popups_calls(self):
+        # TSRHOOK /C counts the DOS opens passing its INT 21h hook in upper
+        # memory: the pop-up's open of TSRTEST.COM passes it (EMS store, so
+        # the exchange itself opens nothing).
+        box = self.session(*self.PROGRAMS)
+        box.start(["TSRTEST", "TSRHOOK /C 21", "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        seg, off = box.ivt()[0x21]
+        self.assertGreaterEqual(seg, 0xA000)
+        self.assertEqual(box.read_mem(seg * 16 + off, 3), b"\x80\xFC\x3D")
+        opens = box.read_word(seg * 16 + 0x5A)
+        screen = box.screen_raw()
+        box.keys("alt+Tab")
+        box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
+        self.assertEqual(box.read_word(seg * 16 + 0x5A), opens + 1)
+        box.keys("x")
+        box.wait_until(lambda: box.screen_raw() == screen, 10, "the screen of before")
+        self.assertUntouched(box, "wait")
 
 
 class RunsThatDoNotStay(ResidentCase):

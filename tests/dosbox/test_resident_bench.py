@@ -55,14 +55,14 @@ class ResidentFigures(H.DosBoxTestCase):
             results[ems] = (paras, statistics.median(times), min(times), max(times))
         paras = results["true"][0]
         print("\nresident block: %d paragraphs = %d bytes (PSP included)" % (paras, paras * 16))
-        layout = open(os.path.join(H.SOURCE_DIR, "resident/kernel/kernel_layout.h")).read()
+        layout = open(os.path.join(H.BUILD_DIR, "generated/resident/kernel/kernel_layout.h")).read()
         kd_size = int(re.search(r"#define KD_SIZE (0x[0-9a-f]+)", layout).group(1), 16)
-        # The kernel stack lies from PSP offset 80h to Ks, over the PSP's
-        # command tail and the start-up block.
-        print("  PSP 256, then up to the kernel %d (kernel stack %d from PSP offset 80h, "
+        # The kernel stack lies from PSP offset 5Ch to Ks, over the PSP's
+        # file control blocks, command tail and the start-up block.
+        print("  PSP 256, then up to the kernel %d (kernel stack %d from PSP offset 5Ch, "
               "over the start-up block of %d), kernel state %d, KernelData %d, "
               "kernel code %d, padding %d" % (
-                  sym["Ks"] - 0x100, sym["Ks"] - 0x80, sym["__startup_end"] - 0x100,
+                  sym["Ks"] - 0x100, sym["Ks"] - 0x5C, sym["__startup_end"] - 0x100,
                   sym["Kd"] - sym["Ks"], kd_size, sym["__kernel_end"] - sym["Kd"] - kd_size,
                   sym["SwapRegionStart"] - sym["__kernel_end"]))
         t0 = time.perf_counter()

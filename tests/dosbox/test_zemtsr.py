@@ -6,7 +6,6 @@ guest's video memory, memory from its MCB chain.  The disk-store scenario
 runs on a FAT floppy image mounted as C:, since DOSBox keeps no hidden or
 system attributes on a host folder."""
 import os
-import struct
 import sys
 import time
 
@@ -97,56 +96,6 @@ def banner():
     return ([box_frame(1, 40, BANNER_TITLE, "╔╗")]
             + ["║" + (l or " " * 38) + "║" for l in inside]
             + [box_frame(1, 40, BANNER_FOOTER, "╚╝")])
-
-
-def fat12_image(files, dirs=()):
-    """A 1.44 MB FAT12 floppy image with files {NAME.EXT: bytes} and empty
-    directories in its root."""
-    nsec = 2880
-    img = bytearray(nsec * 512)
-    bpb = struct.pack("<3s8sHBHBHHBHHHIIBBBI11s8s", b"\xEB\x3C\x90", b"MSDOS5.0", 512, 1, 1, 2,
-                      224, nsec, 0xF0, 9, 18, 2, 0, 0, 0, 0, 0x29, 0x2E5E7512,
-                      b"ZEMTEST    ", b"FAT12   ")
-    img[:len(bpb)] = bpb
-    img[510:512] = b"\x55\xAA"
-    fat = [0xFF0, 0xFFF]
-    root = bytearray()
-    date = (46 << 9) | (1 << 5) | 1
-
-    def entry(name, attr, start, size):
-        base, _, ext = name.upper().partition(".")
-        raw = name.encode().ljust(11) if name in (".", "..") else \
-            base.encode().ljust(8) + ext.encode().ljust(3)
-        return struct.pack("<11sB10sHHHI", raw, attr, bytes(10), 0, date, start, size)
-
-    def store(data):
-        start = len(fat)
-        n = max(1, (len(data) + 511) // 512)
-        for i in range(n):
-            cluster = len(fat)
-            fat.append(cluster + 1 if i < n - 1 else 0xFFF)
-            off = (33 + cluster - 2) * 512
-            img[off:off + 512] = data[i * 512:(i + 1) * 512].ljust(512, b"\0")
-        return start
-
-    for name, data in files.items():
-        root += entry(name, 0x20, store(data) if data else 0, len(data))
-    for name in dirs:
-        start = len(fat)
-        root += entry(name, 0x10, store(entry(".", 0x10, start, 0) + entry("..", 0x10, 0, 0)), 0)
-    packed = bytearray((len(fat) + 1) // 2 * 3)
-    for i, v in enumerate(fat):
-        o = i * 3 // 2
-        if i % 2 == 0:
-            packed[o] |= v & 0xFF
-            packed[o + 1] |= (v >> 8) & 0x0F
-        else:
-            packed[o] |= (v << 4) & 0xF0
-            packed[o + 1] |= (v >> 4) & 0xFF
-    for f in (1, 10):
-        img[f * 512:f * 512 + len(packed)] = packed
-    img[19 * 512:19 * 512 + len(root)] = root
-    return bytes(img)
 
 
 class TsrCase(H.DosBoxTestCase):
@@ -393,7 +342,7 @@ class DiskStore(TsrCase):
         files = {"SYNC.COM": open(H.sync_com(), "rb").read(), "ZEM.CFG": CFG, "ZEM.DIC": DIC}
         for p in self.PROGRAMS:
             files[p] = open(H.dos_path(p), "rb").read()
-        box.write_file("C.IMG", fat12_image(files, dirs=["HAUS"]))
+        box.write_file("C.IMG", H.fat12_image(files, dirs=["HAUS"]))
         attr = "FATTR "
         box.write_file("STEP2.BAT", "\r\n".join([
             "@echo off", "mount -u c", "imgmount c %s -t floppy" % box.path("C.IMG"), "c:",
@@ -407,8 +356,9 @@ class DiskStore(TsrCase):
         box.start(["mount e %s" % box.dir, "E:\\STEP2.BAT"])
         box.wait_sync("pre")
         chain_before = box.mcb_chain()
+        # Both swap files are there from the start.
         self.assertEqual(box.wait_sync("image") & HIDDEN_SYSTEM, HIDDEN_SYSTEM)
-        self.assertEqual(box.wait_sync("temp"), NOT_FOUND)
+        self.assertEqual(box.wait_sync("temp") & HIDDEN_SYSTEM, HIDDEN_SYSTEM)
         box.release()
 
         # VICTIM moved its cursor through the CRT controller alone; the
@@ -420,9 +370,8 @@ class DiskStore(TsrCase):
         self.search_and_quit(box, before, "VICTIM's screen after the pop-up")
         box.keys("Escape")
         self.assertEqual(box.wait_sync("v1"), 0)
-        # The image file is now the exchange file of the pop-up, renamed.
         self.assertEqual(box.wait_sync("image1") & HIDDEN_SYSTEM, HIDDEN_SYSTEM)
-        self.assertEqual(box.wait_sync("temp1"), NOT_FOUND)
+        self.assertEqual(box.wait_sync("temp1") & HIDDEN_SYSTEM, HIDDEN_SYSTEM)
         box.release()
 
         # "Haus/" into a file: HAUS is a directory, the hit file cannot be
@@ -473,11 +422,13 @@ class GraphicsModeAndPrompt(TsrCase):
         self.assertEqual(box.wait_sync("gfx"), 1)
         report = dict(l.split(" ", 1) for l in box.read_file("GFX13.OUT").decode().split("\r\n") if l)
         self.assertEqual(report["pixels"], "ok")
-        self.assertEqual(int(report["speaker"], 16) & 3, 0)           # silent again
+        # Port 61h and timer channel 2 as GFX13 set them: gate on, speaker
+        # off, count 4321 (found again by sampling: a little below).
+        self.assertEqual(int(report["speaker"], 16) & 3, 1)
+        self.assertIn(int(report["divisor"]), range(4321 - 16, 4321 + 1))
         # The largest count sampled lies a little below the reload value,
-        # the more so on a busy host; 220 Hz would read 5423, DOSBox's own
-        # setting 1318.
-        self.assertIn(int(report["divisor"]), range(TONE_DIVISOR - 200, TONE_DIVISOR + 1))
+        # the more so on a busy host; 220 Hz would read 5423.
+        self.assertIn(int(report["tone"]), range(TONE_DIVISOR - 400, TONE_DIVISOR + 1))
 
         self.assertEqual(box.wait_sync("refused"), 0)
         self.assertEqual(box.screen().text(1, 1, 40), NOT_REMOVED.ljust(40))

@@ -28,7 +28,7 @@ WRAPPER = ('ulimit -c 0; b=$(stty -g); "$0"; rc=$?; a=$(stty -g); '
            'if [ "$b" = "$a" ]; then s=same; else s=changed; fi; '
            'echo "END rc=$rc stty=$s"')
 
-TOO_SMALL = ('Das Terminal muss mindestens 80x25 Zeichen gross sein '
+TOO_SMALL = ('Das Terminal muss mindestens 80x25 Zeichen groß sein '
              '(jetzt {}x{}).')
 
 # tmux key, expected DOS codes (hex) as termdemo shows them. A list of keys
@@ -81,7 +81,9 @@ class Tmux:
                     'set -g history-limit 200\n' % term)
         self.base = ['tmux', '-S', os.path.join(workdir, 'sock-' + term),
                      '-f', conf]
-        self.env = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
+        # The native screens in the DOS programs' file order, as the
+        # shared flows expect (the ranked default has a test of its own).
+        self.env = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8', ZEM_FILE_ORDER='1')
         self.env.pop('ESCDELAY', None)
         self.env.pop('TMUX', None)
 

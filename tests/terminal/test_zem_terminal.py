@@ -14,6 +14,7 @@ Exit code 0 when all tests pass, 1 otherwise, 77 when tmux is missing.
 import argparse
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -72,8 +73,9 @@ class Zem(E.Driver):
     count = 0
 
     def __init__(self, case, cfg=None, files=None, dirs=(), help_file=True,
-                 cfg_is_dir=False, start=True):
+                 cfg_is_dir=False, start=True, command=None):
         Zem.count += 1
+        self.command = command or ZEM
         self.case, self.tmux = case, case.tmux
         self.name = "zem%d" % Zem.count
         self.dir = os.path.join(case.workdir, self.name)
@@ -94,7 +96,7 @@ class Zem(E.Driver):
             self.start()
 
     def start(self):
-        self.tmux.start(self.name, ZEM, width=80, height=25, cwd=self.dir)
+        self.tmux.start(self.name, self.command, width=80, height=25, cwd=self.dir)
 
     def close(self):
         try:
@@ -112,6 +114,10 @@ class Zem(E.Driver):
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+    def hit_file(self, lines):
+        # Natively UTF-8 with LF.
+        return b"".join(line.decode("cp437").encode() + b"\n" for line in lines)
 
     def listdir(self):
         return sorted(os.listdir(self.dir))
@@ -233,6 +239,35 @@ class ZemBadInput(ZemCase, E.BadInputFlows):
         code, rows = z.wait_end()
         self.assertEqual(code, 0)
         self.assertEqual([r[:53] for r in rows[:4]], E.MISSING_CFG)
+
+
+class ZemHitOrder(ZemCase, E.Steps):
+    """The native screen ranks its hits as the one-shot look-up does;
+    --file-order (and ZEM_FILE_ORDER, which the other tests set) gives the
+    DOS programs' first hits in file order."""
+
+    def test_ranked_by_default_file_order_on_request(self):
+        data = E.data_file("ZEM.DIC")
+        hits, searched = E.search(data, "Haus", False)
+        ranked = subprocess.run([ZEM, "-d", "-", "Haus"], input=data, capture_output=True,
+                                check=True).stdout.decode().splitlines()
+        self.assertEqual(sorted(ranked), sorted(E.screen_text(h) for h in hits))
+        self.assertNotEqual(ranked, [E.screen_text(h) for h in hits])
+        file_order = [E.screen_text(h) for h in hits]
+        for name, line, want in (("ranked", "env -u ZEM_FILE_ORDER '%s'", ranked),
+                                 ("option", "env -u ZEM_FILE_ORDER '%s' --file-order", file_order),
+                                 ("environment", "exec '%s'", file_order)):
+            command = os.path.join(self.workdir, "zem-" + name)
+            with open(command, "w") as f:
+                f.write("#!/bin/sh\n" + line % ZEM + "\n")
+            os.chmod(command, 0o755)
+            with self.subTest(command=name):
+                z = self.start(command=command)
+                self.wait_prompt(z)
+                s = self.search(z, "Haus")
+                self.assertEqual(E.output(s), E.output_rows(want))
+                self.assertEqual(E.info_row(s),
+                                 ((E.COUNT_COL - 2) * " " + E.COUNT % searched).ljust(78))
 
 
 def main(module=None):

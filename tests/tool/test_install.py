@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""cmake --install into a temporary prefix: the files land where the man
-page says, and the installed zem, started from an empty directory, finds its
-configuration and dictionary with XDG_CONFIG_HOME unset and set; the man page
-renders cleanly with man -l.
+"""cmake --install --strip into a temporary prefix: the files land where the
+man page says, the programs are stripped, and the installed zem, started
+from an empty directory, finds its configuration and dictionary with
+XDG_CONFIG_HOME unset and set; the man page renders cleanly with man -l; the
+bash completion, loaded in bash, completes options and head words.
 
     test_install.py BUILD_DIR
 """
@@ -16,10 +17,13 @@ import unittest
 
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 INSTALLED = ["bin/zem", "share/zem/ZEM.CFG", "share/zem/ZEM.DIC", "share/zem/syshelp.Hlp",
-             "share/zem/HANDBUCH.TXT", "share/man/man1/zem.1", "share/doc/zem/copyright"]
+             "share/zem/HANDBUCH.TXT", "share/man/man1/zem.1.gz", "share/doc/zem/copyright",
+             "share/bash-completion/completions/zem"]
 # The terminal pop-up program, where the build made it.
 if os.path.isfile(os.path.join(BUILD, "host", "zemtsr")):
-    INSTALLED += ["bin/zemtsr", "share/man/man1/zemtsr.1"]
+    INSTALLED += ["bin/zemtsr", "share/man/man1/zemtsr.1.gz",
+                  "share/bash-completion/completions/zemtsr"]
+BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
                 "EXAMPLES", "SEE ALSO"]
 
@@ -44,7 +48,7 @@ class Installed(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="zem-install-")
         cls.prefix = os.path.join(cls.tmp, "prefix")
-        r = subprocess.run(["cmake", "--install", BUILD, "--prefix", cls.prefix],
+        r = subprocess.run(["cmake", "--install", BUILD, "--prefix", cls.prefix, "--strip"],
                            capture_output=True, text=True)
         if r.returncode != 0:
             raise AssertionError("cmake --install failed:\n" + r.stdout + r.stderr)
@@ -69,7 +73,13 @@ class Installed(unittest.TestCase):
     def test_files(self):
         for rel in INSTALLED:
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, rel)), rel)
-        self.assertTrue(os.access(os.path.join(self.prefix, "bin/zem"), os.X_OK))
+        for program in [f for f in INSTALLED if f.startswith("bin/")]:
+            path = os.path.join(self.prefix, program)
+            self.assertTrue(os.access(path, os.X_OK))
+            sections = subprocess.run(["readelf", "-SW", path], capture_output=True,
+                                      text=True, check=True).stdout
+            for section in (".symtab", ".comment"):
+                self.assertNotIn(section, sections, program + " is not stripped")
         with open(os.path.join(self.prefix, "share/zem/ZEM.CFG"), "rb") as f:
             self.assertEqual(f.read(), b"ZEM.DIC\r\n")
         # the full converted list when trans-de-en was there at build time
@@ -161,9 +171,9 @@ class Installed(unittest.TestCase):
 
     def test_man_page_renders_cleanly(self):
         for rel in INSTALLED:
-            if rel.startswith("share/man/man1/") and rel != "share/man/man1/zem.1":
+            if rel.startswith("share/man/man1/") and rel != "share/man/man1/zem.1.gz":
                 self.man(os.path.basename(rel))
-        r = self.man("zem.1")
+        r = self.man("zem.1.gz")
         headings = [l for l in r.stdout.splitlines() if l and not l[0].isspace()]
         for section in MAN_SECTIONS:
             self.assertIn(section, headings)
@@ -171,6 +181,66 @@ class Installed(unittest.TestCase):
         for must in ("--exact", "--eng", "-n N", "--color", "XDG_CONFIG_HOME", "reset",
                      "=Wort/", "word=", "ZEM.CFG"):
             self.assertIn(must, text)
+
+    def test_bash_completion(self):
+        """The completion as bash loads it on first use (with bash-completion
+        when it is there): options, option values, head words of the
+        installed dictionary and of one named with -d, and zemtsr's key
+        names and program."""
+        d = self.empty_dir("completion")
+        write(os.path.join(d, "mine.dic"), b"cat=Katze/\r\ncatch=fangen\r\nGr\x94\xe1e=size\r\n"
+              b"dog=Hund/\r\n")
+        write(os.path.join(d, "cfg/zem/ZEM.CFG"), b"mine.dic\r\n")
+        os.rename(os.path.join(d, "mine.dic"), os.path.join(d, "cfg/zem/mine.dic"))
+        cases = [
+            # (what, environment, words of the command line, expected completions)
+            ("an option", {}, ["zem", "--ex"], ["--exact"]),
+            # bash splits at "=": --color = a
+            ("--color's values", {}, ["zem", "--color", "=", "a"], ["always", "auto"]),
+            ("--color's values, unsplit", {}, ["zem", "--color=a"], ["always", "auto"]),
+            ("all of --color's values", {}, ["zem", "--color", "="], ["always", "auto", "never"]),
+            ("head words of the installed list (its size varies)", {}, ["zem", "hous"],
+             None),
+            ("head words of the configuration's list", {"XDG_CONFIG_HOME": d + "/cfg"},
+             ["zem", "ca"], ["cat", "catch"]),
+            ("CP437 turned into UTF-8", {"XDG_CONFIG_HOME": d + "/cfg"}, ["zem", "Gr"],
+             ["Größe"]),
+            ("of the list named with -d", {}, ["zem", "-d", d + "/cfg/zem/mine.dic", "d"],
+             ["dog"]),
+            ("of the list named with --dictionary=", {},
+             ["zem", "--dictionary", "=", d + "/cfg/zem/mine.dic", "c"], ["cat", "catch"]),
+            ("no head word after --", {}, ["zem", "--", "--ex"], []),
+        ]
+        if "bin/zemtsr" in INSTALLED:
+            cases += [("zemtsr's key names", {}, ["zemtsr", "--key", "F1"],
+                       ["F1", "F10", "F11", "F12"]),
+                      ("zemtsr's key names after =", {}, ["zemtsr", "--key", "=", "M"], ["M-z"]),
+                      ("zemtsr's program", {}, ["zemtsr", "--key", "F2", "zemt"], ["zemtsr"]),
+                      ("zemtsr's program after --key=", {},
+                       ["zemtsr", "--key", "=", "F2", "zemt"], ["zemtsr"])]
+        for what, env_extra, words, expected in cases:
+            with self.subTest(what):
+                script = "\n".join([
+                    "[ -r %s ] && . %s" % (BASH_COMPLETION, BASH_COMPLETION),
+                    ". %s/share/bash-completion/completions/%s" % (self.prefix, words[0]),
+                    "COMP_WORDS=(%s)" % " ".join("'%s'" % w for w in words),
+                    "COMP_CWORD=%d" % (len(words) - 1),
+                    "COMP_LINE='%s'; COMP_POINT=${#COMP_LINE}" % " ".join(words),
+                    "$(complete -p %s | sed 's/.*-F \\([^ ]*\\).*/\\1/') %s '%s' '%s'" % (
+                        words[0], words[0], words[-1], words[-2]),
+                    "printf '%s\\n' \"${COMPREPLY[@]}\""])
+                env = {"HOME": os.path.join(self.tmp, "home"), "LANG": "C.UTF-8",
+                       "PATH": os.path.join(self.prefix, "bin") + ":/usr/bin:/bin"}
+                env.update(env_extra)
+                r = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], cwd=d,
+                                   env=env, capture_output=True, timeout=30)
+                self.assertEqual(r.stderr, b"")
+                got = sorted(set(r.stdout.decode().split("\n")) - {""})
+                if expected is None:
+                    self.assertIn("house", got)
+                    self.assertTrue(all(w.startswith("hous") for w in got), got)
+                else:
+                    self.assertEqual(got, expected)
 
 
 if __name__ == "__main__":

@@ -78,6 +78,10 @@ CASES = [
     (["-n", "2", "haus"], ["house=Haus/", "home=Haus/"], True, 0),
     (["-n1", "Hause"], ["at_home=zu Hause"], True, 0),
     (["-n", "3", "go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    # --file-order: as found, without ranking
+    (["--file-order", "go"], ["going=Gehen/", "to_go=gehen/", "to_go_home=nach Hause gehen",
+                              "go-ahead=Startzeichen/"], True, 0),
+    (["--file-order", "-n", "1", "go"], ["going=Gehen/"], True, 0),
     # colour: never into a pipe unless asked
     (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF], True, 0),
     (["--color=always", "-n", "1", "haeuser"],
@@ -205,20 +209,80 @@ class OneShot(unittest.TestCase):
         with open(os.path.join(self.cwd, "sub", "long.dic"), "wb") as f:
             f.write(b"x" * (17 << 20) + b"\r\nhouse=Haus/\r\n")
         self.check(["-d", "sub/long.dic", "Haus"], ["house=Haus/"], True, 0)
-        # the configuration's dictionary must be an ordinary file; -d may be a FIFO
+        # the dictionary is an ordinary file however it is named (a FIFO is
+        # refused at once, without waiting for a writer); only "-d -" reads
+        # standard input, which may be a pipe
         fifo = os.path.join(self.cwd, "sub", "fifo")
         os.mkfifo(fifo)
         with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
             f.write(b"sub/fifo\r\n")
-        r = self.check(["Haus"], [], True, 2)
-        self.assertIn("Dateizugriff verweigert.", r.stderr.decode())
-        writer = subprocess.Popen(["sh", "-c", "printf 'cat=Katze/\\r\\n' > '%s'" % fifo])
-        self.check(["-d", fifo, "Katze"], ["cat=Katze/"], True, 0)
-        writer.wait(timeout=10)
+        for args in (["Haus"], ["-d", fifo, "Katze"]):
+            r = self.check(args, [], True, 2)
+            self.assertIn("Dateizugriff verweigert.", r.stderr.decode())
         # standard input
         r = subprocess.run([ZEM, "-d", "-", "Katze"], input=b"cat=Katze/\r\n",
                            capture_output=True, env=self.env, cwd=self.cwd)
         self.assertEqual((r.returncode, r.stdout), (0, b"cat=Katze/\n"))
+
+    def test_input_rules(self):
+        # (what, arguments, ZEM.CFG or None for the fixture's, standard input:
+        # None closed, b"..." its bytes, exit code, text in the message)
+        with open(os.path.join(self.cwd, "glyphs.dic"), "wb") as f:
+            f.write(b"smile=\x01/\r\nline=\x0a?\r\n")
+        with open(os.path.join(self.cwd, "-"), "wb") as f:
+            f.write(b"dash=Strich/\r\n")
+        rules = [
+            # the word is checked after decoding: an overlong line end is none,
+            # a glyph that stands for a line end is one
+            ("overlong LF", ["-d", "glyphs.dic", b"\xc0\x8a"], None, b"", 1, ""),
+            ("overlong CR", ["-d", "glyphs.dic", b"\xc0\x8d"], None, b"", 1, ""),
+            ("overlong LF, 3 bytes", ["-d", "glyphs.dic", b"\xe0\x80\x8a"], None, b"", 1, ""),
+            ("glyph of LF", ["-d", "glyphs.dic", "\u25d9"], None, b"", 2, "Zeilenwechsel"),
+            # a character without a CP437 form matches nothing; the glyph of a
+            # control byte stands for it
+            ("emoji", ["-d", "glyphs.dic", "\U0001f600"], None, b"", 1, ""),
+            ("euro", ["-d", "glyphs.dic", "\u20ac"], None, b"", 1, ""),
+            ("smiley glyph", ["-d", "glyphs.dic", "\u263a"], None, b"", 0, ""),
+            # the dictionary and ZEM.CFG are ordinary files however they are
+            # opened, standard input closed or not
+            ("device in ZEM.CFG", ["Haus"], b"/dev/zero\r\n", b"", 2, "Dateizugriff verweigert."),
+            ("device in ZEM.CFG, input closed", ["Haus"], b"/dev/zero\r\n", None, 2,
+             "Dateizugriff verweigert."),
+            ("device by -d", ["-d", "/dev/zero", "Haus"], None, b"", 2, "Dateizugriff verweigert."),
+            ("\"-\" in ZEM.CFG is a file", ["Strich"], b"-\r\n", b"cat=Katze/\r\n", 0, ""),
+            ("-d - is standard input", ["-d", "-", "Katze"], None, b"cat=Katze/\r\n", 0, ""),
+            ("-d - closed", ["-d", "-", "Katze"], None, None, 1, ""),
+            ("empty -d", ["-d", "", "Haus"], None, b"", 2, "-d"),
+            ("input closed, ZEM.CFG fine", ["Rathaus"], None, None, 0, ""),
+        ]
+        for what, args, cfg, stdin, code, text in rules:
+            with self.subTest(what=what):
+                with open(os.path.join(self.cwd, "ZEM.CFG"), "wb") as f:
+                    f.write(cfg or b"ZEM.DIC\r\n")
+                r = subprocess.run([ZEM] + args, cwd=self.cwd, env=self.env, capture_output=True,
+                                   timeout=60, input=stdin,
+                                   stdin=subprocess.DEVNULL if stdin is None else None,
+                                   preexec_fn=(lambda: os.close(0)) if stdin is None else None)
+                self.assertEqual(r.returncode, code, (what, r.stdout, r.stderr))
+                self.assertIn(text, r.stderr.decode())
+                self.assertEqual(r.stderr == b"", code != 2, what)
+        # --help and --version that cannot be written fail
+        for option in ("--help", "--version"):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                r = subprocess.run([ZEM, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(r.returncode, 2, option)
+                self.assertIn("Schreibfehler", r.stderr.decode())
+
+    def test_input_that_stops_giving_data(self):
+        # A pipe whose writer neither writes nor ends: an error after 5 s,
+        # not a wait for ever.
+        writer = subprocess.Popen(["sleep", "30"], stdout=subprocess.PIPE)
+        self.addCleanup(writer.kill)
+        r = subprocess.run([ZEM, "-d", "-", "Katze"], stdin=writer.stdout, capture_output=True,
+                           env=self.env, cwd=self.cwd, timeout=60)
+        writer.stdout.close()
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("5 s", r.stderr.decode())
 
     def test_configuration_as_dos_writes_it(self):
         os.makedirs(os.path.join(self.cwd, "Dict"))

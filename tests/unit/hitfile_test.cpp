@@ -16,6 +16,7 @@
 #include "lookup/hitfile.h"
 #include "lookup/searchpass.h"
 #include "lookup/state.h"
+#include "platform/posix/paths.h"
 #include "standalone/profile.h"
 #include "tests/unit/lookup_fixture.h"
 
@@ -44,11 +45,19 @@ std::map<std::string, std::string> Listing() {
   return out;
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+
 class HitFileTest : public uitest::LookupPassTest {
  protected:
   void SetUp() override {
     LookupPassTest::SetUp();
-    WriteFile("dict.txt", "Haus=house\r\nGr\x94\xe1" "e=size\r\nanderes\r\n");
+    // The last line's UTF-8 form is longer than the text file's buffer.
+    WriteFile("dict.txt", std::string("Haus=house\r\nGr\x94\xe1" "e=size\r\nanderes\r\n") +
+                              "Esc\x1b[2J=x\r\nUmlaute=" + Repeat("\x84", 70) + "\r\n");
     WriteFile("ZEM.CFG", "dict.txt\r\n");
     WriteFile("victim", "wertvoll\r\n");
   }
@@ -58,11 +67,11 @@ class HitFileTest : public uitest::LookupPassTest {
   }
   // One pass in "All" mode into the hit file; true when it ended the
   // program (with exit code 0 and the box).
-  bool Refused(const std::string& word) {
+  bool Refused(const std::string& word, const char* dictionary = "dict.txt") {
     Lookup.SearchWord.Assign(StrRef(word.data(), word.size()));
     Lookup.HitsToFile = true;
     try {
-      SearchPass("dict.txt");
+      SearchPass(dictionary);
     } catch (const ProgramEnded& e) {
       EXPECT_EQ(e.Code, 0);
       EXPECT_EQ(con.RowText(6, 3, 46), " Die Datei konnte nicht geschrieben werden !! ");
@@ -80,25 +89,53 @@ TEST_F(HitFileTest, NamesThatAreNoOrdinaryFileOfItsOwnAreRefused) {
   ASSERT_EQ(link("dict.txt", "zweit"), 0);     // the dictionary once more
   WriteFile("hilfe", "#Thema\r\n");
   HelpFileName.Assign("hilfe");
-  std::vector<std::string> words = {
-      "Haus/", "a\\b", "C:X", "Wort*", "Wort?", "to go", "a\x01z", "tab\tx",
-      "ting=", "a+b", "a;b", "a,b", "a<b", "a|b", "a[1]", "\"x\"",
-      ".", "..", ".profil", "a.b.c",
-      "dict.txt", "ZEM.CFG", "zweit", "hilfe", "about", "lost", "rohr", "ordner",
+  struct Case {
+    std::string Word;
+    const char* Dictionary;
+    void (*Prepare)();
   };
+  std::vector<Case> cases;
+  for (const char* w : {
+           "Haus/", "a\\b", "C:X", "Wort*", "Wort?", "to go", "a\x01z", "tab\tx",
+           "ting=", "a+b", "a;b", "a,b", "a<b", "a|b", "a[1]", "\"x\"",
+           ".", "..", ".profil", "a.b.c",
+           "dict.txt", "ZEM.CFG", "zweit", "hilfe", "about", "lost", "rohr", "ordner"})
+    cases.push_back({w, "dict.txt", nullptr});
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     self[n] = 0;
-    if (link(self, "selbst") == 0) words.push_back("selbst");  // same file system
+    if (link(self, "selbst") == 0)  // same file system
+      cases.push_back({"selbst", "dict.txt", nullptr});
   }
-  for (const std::string& w : words) {
-    SCOPED_TRACE(w);
+  // A new file that would shadow one in use: ZEM.CFG names zem.dic, the
+  // disk has ZEM.DIC; the configuration is in $XDG_CONFIG_HOME/zem and the
+  // current directory has none (later runs would read an empty file).
+  cases.push_back({"zem.dic", "zem.dic", [] { WriteFile("ZEM.DIC", "zem.dic=x\r\n"); }});
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  const std::string saved_xdg = xdg ? xdg : "";
+  auto configuration_elsewhere = [] {
+    unlink("ZEM.CFG");
+    mkdir("xdg", 0755);
+    mkdir("xdg/zem", 0755);
+    WriteFile("xdg/zem/ZEM.CFG", "dict.txt\r\n");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    setenv("XDG_CONFIG_HOME", (std::string(cwd) + "/xdg").c_str(), 1);
+  };
+  cases.push_back({"ZEM.CFG", "dict.txt", configuration_elsewhere});
+  cases.push_back({"zem.cfg", "dict.txt", configuration_elsewhere});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Word);
+    if (c.Prepare) c.Prepare();
     std::map<std::string, std::string> before = Listing();
-    EXPECT_TRUE(Refused(w));
+    EXPECT_TRUE(Refused(c.Word, c.Dictionary));
     EXPECT_EQ(Listing(), before) << "a file was touched";
     EXPECT_EQ(LookupReader.BufferSize, 0) << "the dictionary stays open";
   }
+  if (xdg) setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  ResetDataFolder();
   EXPECT_EQ(ReadFile("victim"), "wertvoll\r\n");
   EXPECT_EQ(access("nirgends", F_OK), -1);
 }
@@ -108,10 +145,12 @@ TEST_F(HitFileTest, OrdinaryNamesAreCreatedOrRewritten) {
   const struct {
     const char* Word;
     const char* File;  // as the host names it
-    const char* Content;
+    std::string Content;  // UTF-8 with LF
   } cases[] = {
-      {"Haus", "Haus", "Haus=house\r\n"},               // an earlier hit file
-      {"Gr\x94\xe1" "e", "Größe", "Gr\x94\xe1" "e=size\r\n"},  // UTF-8 name, CP437 text
+      {"Haus", "Haus", "Haus=house\n"},               // an earlier hit file
+      {"Gr\x94\xe1" "e", "Größe", "Größe=size\n"},  // name and text in UTF-8
+      {"Esc", "Esc", "Esc←[2J=x\n"},                  // no control sequence
+      {"Umlaute", "Umlaute", "Umlaute=" + Repeat("ä", 70) + "\n"},
       {"anderes_x", "anderes_", ""},                   // 8 characters, no hit
       {"ande.res", "ande.res", ""},
       {"a-b_c!", "a-b_c!", ""},

@@ -19,6 +19,9 @@ class LookupPassTest : public ToolkitTest {
                           "[ Hinweise / Informationen ]", ""});
     LookupReader.Init();
     Lookup = LookupState();
+    // The pass of the DOS programs, first hits in file order; the host's
+    // ranked pass has tests of its own.
+    Lookup.FileOrder = true;
     UseProfile(StandaloneProfile);
   }
   void TearDown() override {

@@ -7,53 +7,38 @@
 #include <set>
 
 #include "resident/kernel/kernel_data.h"
+#include "resident/kernel/kernel_layout.h"
 #include "resident/kernel/kernel_logic.h"
 
 namespace zem {
 namespace {
 
-// The constants of kernel_layout.h that the kernel's assembly addresses the
-// records with (every .S file includes it) and that no compile-time check
-// covers, against the C++ records.
-TEST(KernelLayout, AssemblyOffsetsMatchTheRecords) {
+// What the kernel's assembly takes from the order of the fields, besides
+// the offsets generated into kernel_layout.h: loop counts from the distance
+// to the next field.
+TEST(KernelLayout, AssemblyCountsFromTheOrderOfFields) {
   struct Case {
     const char* name;
     long used;
-    size_t layout;
+    size_t count;
   } cases[] = {
-      {"MR_Name", MR_Name, offsetof(ModuleRecord, Name)},
-      {"MR_Entry", MR_Entry, offsetof(ModuleRecord, Entry)},
-      {"MR_Older", MR_Older, offsetof(ModuleRecord, Older)},
-      {"MR_Newer", MR_Newer, offsetof(ModuleRecord, Newer)},
-      {"MR_Owner", MR_Owner, offsetof(ModuleRecord, Owner)},
-      // RemovalResult is read through the record's address.
-      {"MR_RemovalResult", MR_RemovalResult,
-       offsetof(KernelData, RemovalResult) - offsetof(KernelData, Module)},
-      {"VH_Vector", VH_Vector, offsetof(VectorHookEntry, Vector)},
-      {"VH_Previous", VH_Previous, offsetof(VectorHookEntry, Previous)},
-      {"VH_Handler", VH_Handler, offsetof(VectorHookEntry, Handler)},
-      {"VH_Active", VH_Active, offsetof(VectorHookEntry, Active)},
-      {"VH_SIZE", VH_SIZE, sizeof(VectorHookEntry)},
       {"VectorHook entries", (KD_RequestTicks - KD_VectorHook) / VH_SIZE,
        sizeof Kd.VectorHook / sizeof Kd.VectorHook[0]},
-      {"XM_Length", XM_Length, offsetof(XmsMoveBlock, Length)},
-      {"XM_SourceHandle", XM_SourceHandle, offsetof(XmsMoveBlock, SourceHandle)},
-      {"XM_SourceOffset", XM_SourceOffset, offsetof(XmsMoveBlock, SourceOffset)},
-      {"XM_DestHandle", XM_DestHandle, offsetof(XmsMoveBlock, DestHandle)},
-      {"XM_DestOffset", XM_DestOffset, offsetof(XmsMoveBlock, DestOffset)},
+      {"HotKeys words", (KD_VectorHook - KD_HotKeys) / 2, sizeof Kd.HotKeys / 2},
+      {"RegionVectors entries", (KS_RegionVectorCount - KS_RegionVectors) / RV_SIZE,
+       sizeof Ks.RegionVectors / sizeof Ks.RegionVectors[0]},
   };
-  for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.layout) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(size_t(c.used), c.count) << c.name;
 }
 
 TEST(KernelLayout, TheKernelStackHasRoomAndNothingLiveBelowIt) {
   // The swap messages' video BIOS calls, the exchange's DOS, EMS and XMS
   // calls and every hardware interrupt meanwhile run on it.
   EXPECT_GE(KERNEL_STACK_SIZE, 1024);
-  // It lies over the PSP's command tail and the start-up block (the linker
-  // script puts KernelState at its top). Below it, the PSP's two file
-  // control blocks from 5Ch on are dead once the program runs; DOS's own
-  // fields end before them.
-  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C + 2 * 16 + 4);
+  // It lies over the PSP's two file control blocks (from 5Ch), the command
+  // tail and the start-up block, all dead once the program runs (the linker
+  // script puts KernelState at its top); DOS's own fields end before them.
+  EXPECT_GE(KERNEL_STACK_BOTTOM, 0x5C);
   EXPECT_LE(KERNEL_STACK_BOTTOM, 0x100);
   EXPECT_EQ(offsetof(KernelState, KernelStackTop), 0u);
 }
@@ -284,6 +269,29 @@ TEST_F(KernelDecisions, IdlePathToleratesDosAtLevelOne) {
     Ks.CritErrKnown = c.known;
     EXPECT_EQ(KernelIdleMayTry(c.inDos, c.crit, c.inService), c.may);
   }
+}
+
+TEST(KernelMachine, SecondControllerAndVgaFromTheBios) {
+  // On an XT-bus board port A0h is the NMI mask: the kernel touches the
+  // second controller only where the BIOS reports one.
+  const struct {
+    bool failed;
+    uint8_t feature, model;
+    bool present;
+  } pics[] = {
+      {false, 0x70, 0xFC, true},  {false, 0x30, 0xFC, false},  // the table decides
+      {false, 0x40, 0xFE, true},  {true, 0xFF, 0xFC, true},    // no table: an AT
+      {true, 0x40, 0xFE, false},  {true, 0x40, 0xFB, false},   // no table: an XT
+  };
+  for (const auto& c : pics)
+    EXPECT_EQ(SecondPicPresent(c.failed, c.feature, c.model), c.present)
+        << int(c.failed) << " " << int(c.feature) << " " << int(c.model);
+  const struct {
+    uint8_t al, display;
+    bool vga;
+  } displays[] = {{0x1A, 8, true}, {0x1A, 7, true}, {0x1A, 4, false}, {0x00, 8, false}};
+  for (const auto& c : displays)
+    EXPECT_EQ(VgaActive(c.al, c.display), c.vga) << int(c.al) << " " << int(c.display);
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ std::string Lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The same lines as the native hit file holds them: LF line ends.
+std::string NativeLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
 std::string RTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -194,7 +201,7 @@ TEST_F(SearchTest, FileModeWritesTheHitFileWithoutPauses) {
   EXPECT_TRUE(con.KeySnapshots.empty());
   std::vector<std::string> want;
   for (int i = 1; i <= 85; i += 2) want.push_back(lines[i - 1]);
-  EXPECT_EQ(ReadFile("write_re"), Lines(want));
+  EXPECT_EQ(ReadFile("write_re"), NativeLines(want));
   EXPECT_EQ(ReadFile("write_read-head"), "");
   // The file message covers the count written at column 40 before it.
   EXPECT_EQ(con.RowText(23, 2, 78), kFileMessage + std::string(2, ' '));
@@ -212,7 +219,7 @@ TEST_F(SearchTest, EmptyWordInFileModeGoesToStandardOutput) {
   WriteFile("dict.txt", Lines({"a=b", "c=d"}));
   ::testing::internal::CaptureStdout();
   Run("", false, true);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a=b\r\nc=d\r\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a=b\nc=d\n");
   EXPECT_EQ(Info(), RTrim(kFileMessage));
 }
 
@@ -256,11 +263,13 @@ class FileSizeLimit {
   void (*old_)(int);
 };
 
-TEST_F(SearchTest, FailingWritesIntoTheHitFileEndInARunTimeError) {
-  // The hit file cannot grow beyond 40 bytes, though the report of the
-  // run-time error still fits. With 43 hits the text file's buffer is
-  // written during the pass, with one hit only when the file is closed.
+TEST_F(SearchTest, FailingWritesIntoTheHitFileShowTheBoxAndLeaveNoFile) {
+  // The hit file cannot grow beyond 40 bytes (as on a full disk). With 43
+  // hits the text file's buffer is written during the pass, with one hit
+  // only when the file is closed. Natively that is the framed message, the
+  // write error's exit code and no partial file (DOS: the run-time error).
   for (int hits : {100, 1}) {
+    SCOPED_TRACE(hits);
     std::vector<std::string> lines = Numbered(hits, "Fehler");
     for (std::string& l : lines) l += std::string(50, '-');
     WriteFile("dict.txt", Lines(lines));
@@ -270,13 +279,14 @@ TEST_F(SearchTest, FailingWritesIntoTheHitFileEndInARunTimeError) {
       FileSizeLimit limit(40);
       Run("Fehler", true, true);
       ::testing::internal::GetCapturedStdout();
-      FAIL() << "the write error went unnoticed with " << hits << " hits";
+      FAIL() << "the write error went unnoticed";
     } catch (const ProgramEnded& e) {
-      std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
       EXPECT_EQ(e.Code, 101);
-      EXPECT_TRUE(e.RunError);
-      EXPECT_EQ(out.rfind("Runtime error 101 at ", 0), 0u) << out;
+      EXPECT_FALSE(e.RunError);
     }
+    EXPECT_EQ(con.RowText(6, 3, 46), " Die Datei konnte nicht geschrieben werden !! ");
+    EXPECT_EQ(access("Fehler", F_OK), -1) << "the partial file is left";
     LookupReader.Close();
   }
 }
@@ -326,7 +336,7 @@ TEST_F(SearchTest, LongLinesAreComparedAndWrittenWithTheirFirst80Characters) {
   };
   WriteFile("dict.txt", Lines(lines));
   Run("xy", false, true);
-  EXPECT_EQ(ReadFile("xy"), Lines({pad78 + "xy", "xy"}));
+  EXPECT_EQ(ReadFile("xy"), NativeLines({pad78 + "xy", "xy"}));
 }
 
 TEST_F(SearchTest, CountCoversEveryEntryOfALargeFile) {
@@ -343,7 +353,7 @@ TEST_F(SearchTest, CountCoversEveryEntryOfALargeFile) {
   ASSERT_GT(text.size(), 3u * ReaderBufferSize);
   for (bool eng : {true, false}) {
     Run(eng ? "Zielwort" : "target", eng, true);
-    EXPECT_EQ(ReadFile(eng ? "Zielwort" : "target"), "Zielwort=target\r\n");
+    EXPECT_EQ(ReadFile(eng ? "Zielwort" : "target"), "Zielwort=target\n");
     SelectWindow(3, true);
     Run(eng ? "Zielwort" : "target", eng, false);
     EXPECT_EQ(Info(), std::string(39, ' ') + std::to_string(entries) +

@@ -75,10 +75,9 @@ TEST_F(ScreenTest, SetWindowIgnoresInvalidCornersEverywhere) {
 }
 
 TEST_F(ScreenTest, WindowStateRoundTrips) {
-  SetWindowState(10, 5, 20, 8, 3, 2);
-  uint8_t l, t, r, b, x, y;
-  GetWindowState(l, t, r, b, x, y);
-  EXPECT_EQ((std::vector<int>{l, t, r, b, x, y}),
+  SetWindowState(WindowState{10, 5, 20, 8, 3, 2});
+  const WindowState s = GetWindowState();
+  EXPECT_EQ((std::vector<int>{s.Left, s.Top, s.Right, s.Bottom, s.Column, s.Row}),
             (std::vector<int>{10, 5, 20, 8, 3, 2}));
   EXPECT_EQ(con.CursorColumn(), 12);
   EXPECT_EQ(con.CursorRow(), 6);

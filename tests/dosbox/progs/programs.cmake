@@ -17,7 +17,7 @@ set(entry_no386 ${DOS_OUT}/obj/platform_dos_entry_no386.o)
 add_custom_command(OUTPUT ${entry_no386}
   COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_FAIL_CPU_CHECK=1 -MD -MF ${entry_no386}.d
     -c ${CMAKE_SOURCE_DIR}/platform/dos/entry.S -o ${entry_no386}
-  DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/entry.S
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/entry.S ${ZEM_KERNEL_LAYOUT}
   DEPFILE ${entry_no386}.d
   COMMENT "DOS platform/dos/entry.S (processor check fails)"
   VERBATIM)
@@ -53,7 +53,7 @@ foreach(src ${DOS_RESIDENT_TEST_BASE} ${DOS_RESIDENT_LAYER} ${P}/tsrtest.cpp)
     set(obj ${DOS_OUT}/obj/${objname}.xms.o)
     add_custom_command(OUTPUT ${obj}
       COMMAND ${DOS_CXX} ${DOS_CXXFLAGS} -DZEM_USE_XMS=1 -MD -MF ${obj}.d -c ${src} -o ${obj}
-      DEPENDS ${src}
+      DEPENDS ${src} ${ZEM_KERNEL_LAYOUT}
       DEPFILE ${obj}.d
       COMMENT "DOS ${rel} (XMS on)"
       VERBATIM)

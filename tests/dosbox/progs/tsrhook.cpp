@@ -3,6 +3,8 @@
 // PSP, and stays resident with the PSP only.
 // TSRHOOK /H NN: the same hook from a block of upper memory, as a program
 // loaded high would have it; the program itself ends without staying.
+// TSRHOOK /C 21: the same from upper memory, counting the DOS opens (function
+// 3Dh) that pass it in the word at offset 5Ah of its block.
 // TSRHOOK /U NN: takes that hook away again and frees the program.
 #include "platform/dos/dos.h"
 
@@ -21,7 +23,8 @@ void ProgramMain() {
   int i = 1;
   while (tail[i] == ' ') ++i;
   bool remove = tail[i] == '/' && (tail[i + 1] | 0x20) == 'u';
-  bool high = tail[i] == '/' && (tail[i + 1] | 0x20) == 'h';
+  bool count = tail[i] == '/' && (tail[i + 1] | 0x20) == 'c';
+  bool high = count || (tail[i] == '/' && (tail[i + 1] | 0x20) == 'h');
   if (tail[i] == '/') {
     i += 2;
     while (tail[i] == ' ') ++i;
@@ -73,9 +76,16 @@ void ProgramMain() {
     PokeW(psp, 0x2C, 0);
   }
   FarPtr old = GetVector(vector);
-  PokeB(psp, 0x5C, 0xEA);
-  PokeW(psp, 0x5D, FarOff(old));
-  PokeW(psp, 0x5F, FarSeg(old));
+  uint16_t at = 0x5C;
+  if (count) {
+    // cmp ah, 3Dh; jne +5; inc word [cs:5Ah]
+    const uint8_t code[] = {0x80, 0xFC, 0x3D, 0x75, 0x05, 0x2E, 0xFF, 0x06, 0x5A, 0x00};
+    for (uint8_t b : code) PokeB(psp, at++, b);
+    PokeW(psp, 0x5A, 0);
+  }
+  PokeB(psp, at, 0xEA);
+  PokeW(psp, uint16_t(at + 1), FarOff(old));
+  PokeW(psp, uint16_t(at + 3), FarSeg(old));
   SetVector(vector, MakeFar(psp, 0x5C));
   DosWriteZ("hooked\r\n");
   if (high) return;

@@ -5,8 +5,11 @@
 // TSRTEST /M           shows the free EMS pages and XMS kilobytes.
 // TSRTEST /S [NAME]     shows the store of the installed copy: "store 1" EMS,
 //                       "store 2" XMS, "store 3" disk.
+// TSRTEST /D X         installs TSRTEST with its swap files on drive X.
 // The pop-up marks row 1 with "TSRPOP <count>", waits for a key and puts the
-// screen and cursor back; the key Q ends the program inside the pop-up.
+// screen and cursor back; the key Q ends the program inside the pop-up, Z
+// divides by zero there, F
+// first fills the swap files' drive with FILL.$$$ up to its last 2 KB.
 #include "platform/dos/dos.h"
 #include "resident/kernel/kernel_layout.h"
 #include "resident/manager/manager.h"
@@ -19,6 +22,9 @@ uint16_t g_count;
 uint16_t g_screen[2000];
 char g_name[21];
 uint8_t g_nameLen;
+char g_image[] = "C:\\ZEMTSR1.$$$";
+char g_temp[] = "C:\\ZEMTSR2.$$$";
+char g_fill[] = "C:\\FILL.$$$";
 
 void Write(const char* s) { DosWriteZ(s); }
 
@@ -46,9 +52,29 @@ void RestoreScreen() {
   Intr(0x10, r);
 }
 
-// Row 1: "TSRPOP <count> H<handle> M<mask>": the handle of a file the
-// pop-up opens and closes again unless it ends the program (Q), and the
-// master interrupt controller's mask (hex) while the pop-up runs.
+// Fills the drive of the swap files up to its last 2 KB, less than either
+// file needs.
+void FillDrive() {
+  Regs r = NewRegs();
+  r.eax = 0x3600;
+  r.edx = uint8_t((g_fill[0] | 0x20) - 'a' + 1);
+  Intr(0x21, r);
+  uint32_t left = uint32_t(r.ax()) * r.cx() * r.bx();
+  uint16_t file;
+  if (left <= 2048 || FileCreate(g_fill, 0, file) != 0) return;
+  for (left -= 2048; left; ) {
+    uint16_t step = left > 2048 ? 2048 : uint16_t(left), written;
+    if (FileWrite(file, g_screen, step, written) != 0 || written != step) break;
+    left -= step;
+  }
+  FileClose(file);
+}
+
+// Row 1: "TSRPOP <count> H<handle> M<mask> D<dta>": the handle of a file
+// the pop-up opens and closes again unless it ends the program (Q), the
+// interrupt controllers' masks (hex, master first) while the pop-up runs,
+// and 1
+// when the disk transfer address lies outside the PSP, else 0.
 void Popup() {
   ++g_count;
   const FarPtr screen = MakeFar(0xB800, 0);
@@ -59,7 +85,7 @@ void Popup() {
   g_cursor = r.dx();
   uint16_t file = 0;
   FileOpen("TSRTEST.COM", 0, file);
-  char text[24] = "TSRPOP ";
+  char text[32] = "TSRPOP ";
   int n = 7;
   char digits[6];
   int d = 0;
@@ -77,13 +103,17 @@ void Popup() {
     v /= 10;
   } while (v);
   while (d) text[n++] = digits[--d];
-  uint8_t mask = InB(0x21);
+  uint16_t mask = uint16_t(InB(0x21) << 8 | InB(0xA1));
   text[n++] = ' ';
   text[n++] = 'M';
-  for (int shift = 4; shift >= 0; shift -= 4) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
     uint8_t h = (mask >> shift) & 15;
     text[n++] = char(h < 10 ? '0' + h : 'A' + h - 10);
   }
+  FarPtr dta = GetDta();
+  text[n++] = ' ';
+  text[n++] = 'D';
+  text[n++] = FarSeg(dta) == PspSegment() && FarOff(dta) < 0x100 ? '0' : '1';
   for (int i = 0; i < n; ++i) {
     uint16_t cell = uint16_t(0x4F00 | uint8_t(text[i]));
     FarWrite(MakeFar(0xB800, uint16_t(2 * i)), &cell, 2);
@@ -92,6 +122,8 @@ void Popup() {
   r.eax = 0x0000;
   Intr(0x16, r);
   if ((r.al() | 0x20) == 'q') Halt(0);
+  if ((r.al() | 0x20) == 'z') asm volatile("xorl %%ecx, %%ecx\n\tdivl %%ecx" ::: "eax", "ecx", "edx");
+  if ((r.al() | 0x20) == 'f') FillDrive();
   FileClose(file);
   RestoreScreen();
 }
@@ -144,6 +176,11 @@ void ProgramMain() {
   bool remove = word[0] == '/' && word[1] == 'U';
   bool find = word[0] == '/' && word[1] == 'F';
   bool store = word[0] == '/' && word[1] == 'S';
+  if (word[0] == '/' && word[1] == 'D') {
+    Word(t, len, pos, word, 20);
+    g_image[0] = g_temp[0] = g_fill[0] = word[0];
+    word[0] = 0;
+  }
   if (word[0] == '/' && word[1] == 'M') {
     uint32_t ems = 0;
     if (Sys().EmsPresent()) {
@@ -207,7 +244,7 @@ void ProgramMain() {
   EnablePopups();
   RegisterModule(name, RemovalProcedure);
   SetPopupCleanup(RestoreScreen);
-  StayResident(ProgramParagraphs(), 0, "C:\\ZEMTSR1.$$$", "C:\\ZEMTSR2.$$$", true);
+  StayResident(ProgramParagraphs(), 0, g_image, g_temp, true);
   Write("not resident\r\n");
 }
 

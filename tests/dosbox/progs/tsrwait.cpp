@@ -3,7 +3,8 @@
 // only (P), writes "READY n" on the screen before each wait (n = keys read
 // so far), and ends at ESC. Then TSRWAIT.OUT lists the keys it read and
 // whether its memory, the vector table, PSP, DTA and Ctrl-Break setting are
-// what they were at its start.
+// what they were at its start, and the CRT controller's index after each
+// wait what it set before it.
 #include "platform/dos/dos.h"
 
 namespace zem {
@@ -86,9 +87,14 @@ void ProgramMain() {
   uint16_t psp = GetPsp();
   FarPtr dta = GetDta();
   int n = 0;
+  uint16_t crtc = PeekW(0x40, 0x63);
+  bool crtcKept = true;
   for (;;) {
     Ready(n);
+    // Caught between its index and its data write to the CRT controller.
+    OutB(crtc, 0x0C);
     uint16_t key = WaitKey(poll);
+    crtcKept = crtcKept && InB(crtc) == 0x0C;
     if (n < 64) g_keys[n++] = key;
     if ((key & 0xFF) == 27) break;
   }
@@ -119,6 +125,8 @@ void ProgramMain() {
   Put(GetDta() == dta ? "ok" : "changed");
   Put("\r\nbreak ");
   Put(GetBreak() == 1 ? "ok" : "changed");
+  Put("\r\ncrtc ");
+  Put(crtcKept ? "ok" : "changed");
   Put("\r\n");
   SetBreak(oldBreak);
   uint16_t h, written;

@@ -1,6 +1,8 @@
-// The matching of the one-shot look-up: a search word against dictionary
-// lines (CP437), either byte for byte or forgiving as a shell user types:
-// smart case, ae/oe/ue/ss for ä/ö/ü/ß and back, a blank for "_".
+// The matcher of the host's search: a search word against dictionary lines
+// (CP437), either byte for byte (as the DOS programs compare) or forgiving
+// as a user types: smart case, ae/oe/ue/ss for ä/ö/ü/ß and back, a blank
+// for "_". It also gives every hit its rank, the one place that decides
+// which hits come first.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -9,11 +11,13 @@
 #include <vector>
 
 namespace zem {
-namespace oneshot {
 
 struct MatchOptions {
-  bool Exact = false;          // byte for byte, as the screen compares
+  bool Exact = false;          // byte for byte, as the DOS programs compare
   bool FromLineStart = false;  // the line must begin with the word ("Eng")
+  // The word holds a character that no dictionary line can: it matches
+  // nothing.
+  bool MatchNothing = false;
 };
 
 // How well a hit fits: the ranking groups, best first. A term "is" the word
@@ -34,30 +38,28 @@ class Matcher {
 
   // The line (CP437, without line end) holds the word (at its start with
   // FromLineStart).
-  bool Matches(const char* line, size_t length);
+  bool Matches(const char* line, size_t length) const;
+  // A match begins at one of the bytes text[from .. to] (to < length);
+  // the match may run on to text[length - 1], the line start is not
+  // looked at.
+  bool MatchesFrom(const char* text, size_t length, size_t from, size_t to) const;
   // The ranking group of a line that matches.
-  Rank RankOf(const char* line, size_t length);
+  Rank RankOf(const char* line, size_t length) const;
   // The byte ranges [first, second) of the line that the word covers, in
   // order and not overlapping (for highlighting).
   std::vector<std::pair<size_t, size_t>> Spans(const char* line, size_t length);
 
+  const MatchOptions& Options() const { return options_; }
+  // No line can match: the word holds a line end or a character that no
+  // line can hold.
+  bool MatchesNothing() const { return nothing_; }
+
   // The folded word: what Fold makes of the word.
   const std::string& FoldedWord() const { return word_; }
-  // At most four bytes one of which every matching line holds: the raw
-  // bytes that fold into the word's character that is rarest by counts (a
-  // byte histogram of dictionary text). Empty when every character of the
-  // word comes from more bytes than that. share: the part of the counted
-  // bytes that are among them.
-  std::vector<uint8_t> AnchorBytes(const uint64_t counts[256], double& share) const;
-
-  // Two neighbouring characters of the word that each come from at most
-  // two bytes, and from no byte that folds into two characters, so that
-  // every matching line holds one of the byte pairs first[i] second[j]
-  // side by side: the pair rarest by bigrams (counts of byte pairs,
-  // indexed first * 256 + second). False when the word has no such pair;
-  // count: the bigram count of the pair chosen.
-  bool AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2], uint8_t second[2],
-                  uint64_t& count) const;
+  // What byte b folds into: FoldLength(b) characters (1 or 2) at
+  // FoldText(b).
+  uint8_t FoldLength(uint8_t b) const { return fold_length_[b]; }
+  const char* FoldText(uint8_t b) const { return fold_[b]; }
 
   // Folds a block of text at once into out (room for 2 × length bytes) and
   // returns the folded length; expansions receives, in order, the offset in
@@ -76,11 +78,15 @@ class Matcher {
   // Folds into buf_ (and the raw offset of every folded byte into map_ when
   // wanted).
   void FoldInto(const char* text, size_t length, bool withMap);
-  bool TermRank(const char* term, size_t length, bool english, Rank& rank);
+  bool TermRank(const char* term, size_t length, bool english, Rank& rank) const;
+  // How a term's folded form relates to the folded word.
+  enum Fit { kIsWord, kBeginsWithWord, kOther };
+  Fit FitOf(const char* term, size_t length) const;
 
   void BuildTable();
 
   MatchOptions options_;
+  bool nothing_ = false;
   uint8_t fold_length_[256];  // 1 or 2
   char fold_[256][2];
   bool case_sensitive_ = true;
@@ -89,17 +95,6 @@ class Matcher {
   std::string word_;   // folded
   std::string buf_;
   std::vector<uint32_t> map_;
-  std::vector<char> line_;  // Matches: the folded line
-  std::vector<uint32_t> expansions_;
 };
 
-// Code page 437 to UTF-8: ASCII and the tab stay, control bytes become their
-// CP437 glyphs (1Bh the arrow, 00h a blank).
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length);
-// UTF-8 (as typed on the command line) to CP437; characters CP437 lacks
-// become "\x01", which no dictionary line holds. Bytes that are no UTF-8 are
-// read as Latin-1.
-std::string Utf8ToCp437Word(const std::string& text);
-
-}  // namespace oneshot
 }  // namespace zem

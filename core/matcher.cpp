@@ -1,4 +1,4 @@
-#include "oneshot/match.h"
+#include "core/matcher.h"
 
 #include <string.h>
 
@@ -7,10 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/posix/cp437.h"
-
 namespace zem {
-namespace oneshot {
 
 namespace {
 
@@ -77,6 +74,7 @@ Matcher::Matcher(const std::string& word, const MatchOptions& options) : options
   BuildTable();
   typed_ = word;
   word_ = Fold(word.data(), word.size());
+  nothing_ = options.MatchNothing || word_.find_first_of("\r\n") != std::string::npos;
 }
 
 void Matcher::BuildTable() {
@@ -176,40 +174,81 @@ std::string Matcher::Fold(const char* text, size_t length) const {
   return out;
 }
 
-bool Matcher::Matches(const char* line, size_t length) {
-  const char* hay = line;
-  size_t n = length;
-  if (!options_.Exact) {
-    if (line_.size() < 2 * length) line_.resize(2 * length);
-    n = FoldBlock(line, length, line_.data(), expansions_);
-    hay = line_.data();
-  }
-  if (n < word_.size()) return false;
-  if (options_.FromLineStart) return memcmp(hay, word_.data(), word_.size()) == 0;
-  return memmem(hay, n, word_.data(), word_.size()) != nullptr;
+// The folded word against the raw line, one folded character at a time:
+// no folded copy of the line. A match may begin with the second character
+// that a byte folds into (the "e" of an "ä" for "esel" in "Äsel").
+bool Matcher::Matches(const char* line, size_t length) const {
+  if (nothing_) return false;
+  if (word_.empty()) return true;
+  if (length == 0) return false;
+  return MatchesFrom(line, length, 0, options_.FromLineStart ? 0 : length - 1);
 }
 
-bool Matcher::TermRank(const char* term, size_t length, bool english, Rank& rank) {
-  length = TermLength(term, length);
-  // An English verb stands as "to_go": "go" is its term too.
-  std::string raw(term, length), bare;
-  if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0))
-    bare = raw.substr(3);
-  for (const std::string* t : {&raw, &bare}) {
-    if (t->empty()) continue;
-    if (*t == typed_) {
-      rank = kTermIsWordAsTyped;
-      return true;
+bool Matcher::MatchesFrom(const char* text, size_t length, size_t from, size_t to) const {
+  const size_t m = word_.size();
+  if (m == 0) return true;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+  const char first = word_[0];
+  // At the line start (FromLineStart) a match begins with a byte's first
+  // character.
+  const uint8_t halves = options_.FromLineStart ? 1 : 2;
+  for (size_t r0 = from; r0 <= to; ++r0) {
+    const uint8_t b0 = s[r0];
+    const uint8_t len0 = fold_length_[b0] < halves ? fold_length_[b0] : halves;
+    for (uint8_t h = 0; h < len0; ++h) {
+      if (fold_[b0][h] != first) continue;
+      size_t r = r0, k = 1;
+      uint8_t half = uint8_t(h + 1);
+      while (k < m) {
+        if (half == fold_length_[s[r]]) {
+          if (++r == length) break;
+          half = 0;
+        }
+        if (fold_[s[r]][half] != word_[k]) break;
+        ++half;
+        ++k;
+      }
+      if (k == m) return true;
     }
-    std::string folded = Fold(t->data(), t->size());
-    if (folded == word_ && rank > kTermIsWord) rank = kTermIsWord;
-    if (folded.compare(0, word_.size(), word_) == 0 && rank > kTermBeginsWithWord)
-      rank = kTermBeginsWithWord;
   }
   return false;
 }
 
-Rank Matcher::RankOf(const char* line, size_t length) {
+Matcher::Fit Matcher::FitOf(const char* term, size_t length) const {
+  size_t k = 0;
+  const size_t m = word_.size();
+  for (size_t r = 0; r < length; ++r) {
+    const uint8_t b = uint8_t(term[r]);
+    for (uint8_t h = 0; h < fold_length_[b]; ++h) {
+      if (k == m) return kBeginsWithWord;
+      if (fold_[b][h] != word_[k]) return kOther;
+      ++k;
+    }
+  }
+  return k == m ? kIsWord : kOther;
+}
+
+bool Matcher::TermRank(const char* term, size_t length, bool english, Rank& rank) const {
+  length = TermLength(term, length);
+  // An English verb stands as "to_go": "go" is its term too.
+  const bool verb = english && length > 3 && term[0] == 't' && term[1] == 'o' &&
+                    (term[2] == '_' || term[2] == ' ');
+  for (int form = 0; form < (verb ? 2 : 1); ++form) {
+    const char* t = form == 0 ? term : term + 3;
+    const size_t n = form == 0 ? length : length - 3;
+    if (n == 0) continue;
+    if (n == typed_.size() && memcmp(t, typed_.data(), n) == 0) {
+      rank = kTermIsWordAsTyped;
+      return true;
+    }
+    const Fit fit = FitOf(t, n);
+    if (fit == kIsWord && rank > kTermIsWord) rank = kTermIsWord;
+    if (fit != kOther && rank > kTermBeginsWithWord) rank = kTermBeginsWithWord;
+  }
+  return false;
+}
+
+Rank Matcher::RankOf(const char* line, size_t length) const {
   Rank rank = kElsewhere;
   const char* eq = static_cast<const char*>(memchr(line, '=', length));
   if (!eq) {
@@ -238,104 +277,4 @@ std::vector<std::pair<size_t, size_t>> Matcher::Spans(const char* line, size_t l
   return spans;
 }
 
-std::vector<uint8_t> Matcher::AnchorBytes(const uint64_t counts[256], double& share) const {
-  uint64_t total = 0;
-  for (int b = 0; b < 256; ++b) total += counts[b];
-  std::vector<uint8_t> best;
-  uint64_t bestCount = UINT64_MAX;
-  for (char c : word_) {
-    std::vector<uint8_t> bytes;
-    uint64_t count = 0;
-    for (int b = 0; b < 256; ++b) {
-      if (std::memchr(fold_[b], c, fold_length_[b]) == nullptr) continue;
-      bytes.push_back(uint8_t(b));
-      count += counts[b];
-    }
-    if (bytes.size() <= 4 && count < bestCount) {
-      best = bytes;
-      bestCount = count;
-    }
-  }
-  share = best.empty() || total == 0 ? 1.0 : double(bestCount) / double(total);
-  return best;
-}
-
-bool Matcher::AnchorPair(const std::vector<uint32_t>& bigrams, uint8_t first[2],
-                         uint8_t second[2], uint64_t& count) const {
-  // The bytes a character comes from; empty when one of them folds into
-  // two characters or when there are more than two.
-  auto sources = [this](char c) {
-    std::vector<uint8_t> bytes;
-    for (int b = 0; b < 256; ++b) {
-      bool gives = std::memchr(fold_[b], c, fold_length_[b]) != nullptr;
-      if (!gives) continue;
-      if (fold_length_[b] == 2) return std::vector<uint8_t>();
-      bytes.push_back(uint8_t(b));
-    }
-    if (bytes.size() > 2) bytes.clear();
-    return bytes;
-  };
-  bool found = false;
-  count = UINT64_MAX;
-  for (size_t i = 0; i + 1 < word_.size(); ++i) {
-    std::vector<uint8_t> a = sources(word_[i]), b = sources(word_[i + 1]);
-    if (a.empty() || b.empty()) continue;
-    uint64_t n = 0;
-    for (uint8_t x : a)
-      for (uint8_t y : b) n += bigrams[size_t(x) * 256 + y];
-    if (n < count) {
-      count = n;
-      found = true;
-      first[0] = a[0];
-      first[1] = a.back();
-      second[0] = b[0];
-      second[1] = b.back();
-    }
-  }
-  return found;
-}
-
-void AppendCp437AsUtf8(std::string& out, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = uint8_t(text[i]);
-    // Control bytes show as their CP437 glyphs, as on the screen, so that
-    // no dictionary line can send the terminal a control sequence.
-    if ((b >= 0x20 && b < 0x7F) || b == '\t') out += char(b);
-    else AppendUtf8(out, Cp437ToUnicode(b));
-  }
-}
-
-std::string Utf8ToCp437Word(const std::string& text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    uint8_t b = uint8_t(text[i]);
-    uint32_t cp = b;
-    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = len > 0 && i + len <= text.size();
-    if (ok && len > 1) {
-      cp = b & (0x7F >> len);
-      for (size_t k = 1; k < len; ++k) {
-        uint8_t c = uint8_t(text[i + k]);
-        if ((c & 0xC0) != 0x80) ok = false;
-        cp = (cp << 6) | (c & 0x3F);
-      }
-    }
-    if (!ok) {
-      cp = b;  // Latin-1
-      len = 1;
-    }
-    i += len;
-    if (cp < 0x80) {
-      out += char(cp);
-      continue;
-    }
-    int c = UnicodeToCp437(cp);
-    out += c < 0x80 ? '\x01' : char(c);
-  }
-  return out;
-}
-
-}  // namespace oneshot
 }  // namespace zem

@@ -1,0 +1,122 @@
+#include "core/ranking.h"
+
+#include <string.h>
+
+namespace zem {
+
+namespace {
+constexpr size_t kChunk = 256u << 10;
+constexpr size_t kLengthWord = 4;
+}  // namespace
+
+RankedHits::RankedHits(int ranks, uint64_t limit)
+    : ranks_(ranks < 1 ? 1 : ranks > kMaxRanks ? kMaxRanks : ranks), limit_(limit) {}
+
+RankedHits::~RankedHits() {}
+
+void RankedHits::Store(Group& g, const char* line, size_t length) {
+  const size_t need = kLengthWord + length;
+  if (g.Chunks.empty() || g.Chunks.back().Size - g.Chunks.back().Used < need) {
+    size_t size = need > kChunk ? need : kChunk;
+    if (size == kChunk && !spare_.empty()) {
+      g.Chunks.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+      g.Chunks.back().Used = 0;
+    } else {
+      g.Chunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+    }
+    g.Bytes += size;
+    held_ += size;
+  }
+  Chunk& c = g.Chunks.back();
+  uint32_t len = uint32_t(length);
+  memcpy(c.Data.get() + c.Used, &len, kLengthWord);
+  memcpy(c.Data.get() + c.Used + kLengthWord, line, length);
+  c.Used += need;
+}
+
+// Moves the largest group's lines from memory to its scratch file, after
+// what it holds there already, so that each group stays in file order.
+bool RankedHits::Spill() {
+  Group* biggest = &groups_[0];
+  for (int r = 1; r < ranks_; ++r)
+    if (groups_[r].Bytes > biggest->Bytes) biggest = &groups_[r];
+  for (const Chunk& c : biggest->Chunks)
+    if (!biggest->Spilled.Write(c.Data.get(), c.Used)) return false;
+  biggest->HasSpilled = true;
+  held_ -= biggest->Bytes;
+  biggest->Bytes = 0;
+  for (Chunk& c : biggest->Chunks)
+    if (c.Size == kChunk) spare_.push_back(std::move(c));
+  std::vector<Chunk>().swap(biggest->Chunks);
+  return true;
+}
+
+bool RankedHits::Add(RankKey key, const char* line, size_t length) {
+  if (key >= ranks_) key = RankKey(ranks_ - 1);
+  ++count_[key];
+  if (limit_ != 0) {
+    // The better ranks already fill the limit: this hit is never given out.
+    uint64_t better = 0;
+    for (int r = 0; r < key; ++r) better += count_[r];
+    if (better >= limit_ || count_[key] > limit_ - better) return count_[0] < limit_;
+  }
+  Store(groups_[key], line, length);
+  if (held_ > kMemoryBudget && !Spill()) {
+    failed_ = true;
+    return false;
+  }
+  return limit_ == 0 || count_[0] < limit_;
+}
+
+bool RankedHits::GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop) {
+  if (!g.Spilled.Rewind()) return false;
+  std::vector<char> buf(kChunk);
+  size_t have = 0, at = 0;
+  bool ended = false;
+  for (;;) {
+    uint32_t len = 0;
+    if (have - at >= kLengthWord) memcpy(&len, buf.data() + at, kLengthWord);
+    if (have - at < kLengthWord || have - at < kLengthWord + len) {
+      if (ended) return have == at;
+      memmove(buf.data(), buf.data() + at, have - at);
+      have -= at;
+      at = 0;
+      if (kLengthWord + len > buf.size()) buf.resize(kLengthWord + len);
+      long n = g.Spilled.Read(buf.data() + have, buf.size() - have);
+      if (n < 0) return false;
+      if (n == 0) ended = true;
+      have += size_t(n);
+      continue;
+    }
+    if ((limit_ != 0 && given >= limit_) || !out.Line(buf.data() + at + kLengthWord, len)) {
+      stop = true;
+      return true;
+    }
+    ++given;
+    at += kLengthWord + len;
+  }
+}
+
+bool RankedHits::ForEach(Out& out) {
+  uint64_t given = 0;
+  bool stop = false;
+  for (int r = 0; r < ranks_; ++r) {
+    Group& g = groups_[r];
+    if (g.HasSpilled && !GiveSpilled(g, out, given, stop)) return false;
+    if (stop) return true;
+    for (const Chunk& c : g.Chunks) {
+      for (size_t at = 0; at < c.Used;) {
+        uint32_t len;
+        memcpy(&len, c.Data.get() + at, kLengthWord);
+        if ((limit_ != 0 && given >= limit_) || !out.Line(c.Data.get() + at + kLengthWord, len))
+          return true;
+        ++given;
+        at += kLengthWord + len;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace zem

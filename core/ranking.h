@@ -1,0 +1,75 @@
+// The hits of a ranked search, kept until the pass is over and then given
+// out best first: by rank (the matcher's RankOf, lowest first), within a
+// rank in file order. Memory stays bounded whatever the dictionary and the
+// limit: the lines are kept in chunks of one arena per rank, and what
+// exceeds the budget goes to a scratch file (the dictionary itself is
+// never read twice, so a pipe works as well as a file).
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/posix/blockread.h"
+
+namespace zem {
+
+typedef uint8_t RankKey;
+
+class RankedHits {
+ public:
+  // Bytes of kept lines (with their length words) held in memory.
+  static constexpr size_t kMemoryBudget = 16u << 20;
+  static constexpr int kMaxRanks = 8;
+
+  // limit: at most this many hits are given out (0: all of them).
+  RankedHits(int ranks, uint64_t limit);
+  ~RankedHits();
+
+  // Keeps a hit of rank key. Returns false when no later hit can be given
+  // out any more (limit hits of the best rank are in), so the pass may
+  // stop; false with Failed() when the scratch file cannot be written.
+  bool Add(RankKey key, const char* line, size_t length);
+
+  bool Failed() const { return failed_; }
+  uint64_t Count(RankKey key) const { return count_[key]; }
+
+  // Receives the kept hits.
+  class Out {
+   public:
+    // False: no more lines wanted.
+    virtual bool Line(const char* line, size_t length) = 0;
+
+   protected:
+    ~Out() {}
+  };
+  // Gives out the kept hits, best first, up to the limit. False when the
+  // scratch file could not be read back.
+  bool ForEach(Out& out);
+
+ private:
+  struct Chunk {
+    std::unique_ptr<char[]> Data;
+    size_t Size, Used;
+  };
+  struct Group {
+    std::vector<Chunk> Chunks;
+    size_t Bytes = 0;  // held in memory
+    ScratchFile Spilled;  // the group's earlier hits, when memory ran out
+    bool HasSpilled = false;
+  };
+  void Store(Group& g, const char* line, size_t length);
+  bool Spill();
+  bool GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop);
+
+  int ranks_;
+  uint64_t limit_;
+  std::vector<Chunk> spare_;  // emptied by a spill, for reuse
+  size_t held_ = 0;  // bytes in memory, all groups
+  bool failed_ = false;
+  uint64_t count_[kMaxRanks] = {};  // hits found of each rank
+  Group groups_[kMaxRanks];
+};
+
+}  // namespace zem

@@ -1,0 +1,80 @@
+// The host's search: a searcher reads a dictionary in blocks, lets the
+// matcher pick the candidate lines and confirm them, and hands every hit,
+// a whole line with its offset, to a sink. The sink decides what a hit
+// means: a window of the screen, a hit file, the ranked output of the
+// one-shot look-up.
+//
+// Lines end at CR, LF or CR LF; a Ctrl-Z at the very end of the file is the
+// DOS end-of-text mark and no part of the last line. A line longer than
+// kLongestLine is searched in its first kLongestLine bytes, the rest
+// skipped.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/matcher.h"
+
+namespace zem {
+
+class LineSink {
+ public:
+  // Before the first read; false ends the pass with nothing read.
+  virtual bool Begin() { return true; }
+  // One hit: the line without its line end, and the file offset of its
+  // first byte. False ends the pass.
+  virtual bool Hit(const char* line, size_t length, uint64_t offset) = 0;
+  // After the last read (error: 0 or the errno value that ended the pass).
+  virtual void Finish(int error) {}
+
+ protected:
+  ~LineSink() {}
+};
+
+struct SearchSummary {
+  int Error = 0;       // 0, or the errno value of a failed read
+  bool Stopped = false;  // the sink ended the pass
+  uint64_t Lines = 0;  // lines read, when counted
+};
+
+class Searcher {
+ public:
+  static constexpr size_t kLongestLine = 1u << 20;
+
+  explicit Searcher(Matcher& matcher);
+  ~Searcher();
+  // countLines: also count every line read (the screens show the number).
+  void CountLines(bool on) { count_lines_ = on; }
+
+  // Reads fd to its end (or until the sink stops the pass).
+  SearchSummary Run(int fd, LineSink& sink);
+
+ private:
+  struct Filter;
+  // The lines of [text, text + n), which ends at a line end or the file's
+  // end; false when the sink stopped the pass.
+  bool Lines(const char* text, size_t n, LineSink& sink);
+  bool FilteredLines(const char* text, size_t n, LineSink& sink);
+  bool FoldedLines(const char* text, size_t n, LineSink& sink);
+  bool Report(const char* text, size_t first, size_t last, LineSink& sink);
+  void Plan();
+  void Grow(size_t size);
+
+  Matcher& matcher_;
+  MatchOptions options_;
+  bool count_lines_ = false;
+  bool planned_ = false;
+  bool stopped_ = false;
+  uint64_t base_ = 0;  // file offset of the text Lines is looking at
+  uint64_t lines_ = 0;
+  std::unique_ptr<Filter> filter_;
+  std::unique_ptr<char[]> block_;
+  size_t block_size_ = 0;
+  std::unique_ptr<char[]> folded_;
+  size_t folded_size_ = 0;
+  std::vector<uint32_t> expansions_;
+};
+
+}  // namespace zem

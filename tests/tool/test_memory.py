@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""The one-shot look-up's memory stays bounded on hostile inputs: a hit on
+every line with an unbounded -n, a list through a pipe, and millions of
+2-byte lines in one ranking group. The peak resident set comes from wait4()
+through benchrun (tests/bench/benchrun.cpp); the limit is well above what
+zem needs, so only memory that grows with the input fails it. No time is
+checked.
+
+    test_memory.py ZEM BENCHRUN
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ZEM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/host/zem"
+BENCHRUN = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build/tests/bench/benchrun"
+LIMIT_KB = 64 * 1024
+LINES = 8 * 1000 * 1000
+
+
+def run(argv, pipe_file=None):
+    """Returns (peak KB, exit code, output bytes) of one run."""
+    cmd = [BENCHRUN, "-D", "-m", "4096"]
+    if pipe_file:
+        cmd += ["-p", pipe_file]
+    p = subprocess.run(cmd + ["--"] + argv, capture_output=True, text=True, check=True)
+    seconds, peak, code, out = p.stdout.split()
+    return int(peak), int(code), int(out)
+
+
+class MemoryBound(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory(prefix="zemmem.")
+        cls.words = os.path.join(cls.dir.name, "words.zem")
+        with open(cls.words, "wb") as f:
+            f.write(b"house=Haus/\r\n" * LINES)
+        cls.short = os.path.join(cls.dir.name, "short.zem")
+        with open(cls.short, "wb") as f:
+            f.write(b"ab\r\n" * LINES)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def test_hostile_inputs(self):
+        # (what, arguments, input through a pipe, bytes of output expected)
+        cases = [
+            ("every line a hit, unbounded -n", ["-n", "1000000000000", "-d", self.words, "a"],
+             None, LINES * len(b"house=Haus/\n")),
+            ("a list through a pipe", ["-d", "-", "a"], self.words,
+             LINES * len(b"house=Haus/\n")),
+            ("2-byte lines in one ranking group", ["-d", self.short, "a"], None,
+             LINES * len(b"ab\n")),
+        ]
+        for what, args, pipe, out_bytes in cases:
+            with self.subTest(what):
+                peak, code, out = run([ZEM] + args, pipe)
+                self.assertEqual(code, 0)
+                self.assertEqual(out, out_bytes)
+                self.assertLessEqual(peak, LIMIT_KB, "peak %d KB" % peak)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
