@@ -1,4 +1,4 @@
-#include "platform/posix/passthrough.h"
+#include "resident/terminal/passthrough.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/hotkey.h"
+#include "resident/terminal/hotkey.h"
 #include "platform/posix/signals.h"
 
 namespace zem {
@@ -86,7 +86,7 @@ const int kToLoop[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGP
 
 Passthrough::Passthrough() {}
 
-Passthrough::~Passthrough() { delete vt_; }
+Passthrough::~Passthrough() {}
 
 void Passthrough::RestoreTerminal() {
   if (g_raw && g_have_saved_modes)
@@ -119,7 +119,7 @@ bool Passthrough::Start(char* const* argv, const std::string& greeting,
   CatchEndingSignals(OnEndingSignal, kToLoop, sizeof kToLoop / sizeof kToLoop[0]);
 
   ReadSize();
-  vt_ = new VtScreen(rows_, cols_);
+  vt_.reset(new VtScreen(rows_, cols_));
   if (!greeting.empty()) {
     Write(greeting);
     vt_->Feed(greeting.data(), greeting.size());

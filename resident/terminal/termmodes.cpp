@@ -1,4 +1,4 @@
-#include "platform/posix/termmodes.h"
+#include "resident/terminal/termmodes.h"
 
 #include <stdlib.h>
 
