@@ -71,6 +71,7 @@ class Passthrough {
  private:
   void ReadSize();
   void OnResize();
+  bool Poll(int timeout_ms, std::string& input, bool* resized);
   void TakeChildOutput();
   void TakeSignals(bool* resized);
   void FlushToChild();
@@ -91,6 +92,7 @@ class Passthrough {
   std::string pending_keys_;
   bool child_output_closed_ = false;
   bool terminal_gone_ = false;
+  bool poll_failed_ = false;  // the wait itself failed: nothing to wait for
 };
 
 }  // namespace zem
