@@ -94,9 +94,10 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${ZEM_COMPRESSED})
 
 # Each program with its shell completion, in the folders the shells' own
-# packages read (bash-completion loads completions/<command> on first use).
+# packages read (bash-completion loads completions/<command> on first use);
+# dictconv, which refreshes the dictionary from a newer trans-de-en, without.
 set(ZEM_COMPLETION ${CMAKE_SOURCE_DIR}/dist/completion)
-foreach(program zem zemtsr)
+foreach(program zem zemtsr dictconv)
   if(TARGET ${program})
     # Full RELRO, as Debian's hardening builds link.
     target_link_options(${program} PRIVATE -Wl,-z,relro -Wl,-z,now)
@@ -107,11 +108,13 @@ foreach(program zem zemtsr)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" COMMAND_ERROR_IS_FATAL ANY)
     endif()")
-    install(FILES ${ZEM_COMPLETION}/zem.bash
-      DESTINATION share/bash-completion/completions RENAME ${program})
-    install(FILES ${ZEM_COMPLETION}/_${program} DESTINATION share/zsh/vendor-completions)
-    install(FILES ${ZEM_COMPLETION}/${program}.fish
-      DESTINATION share/fish/vendor_completions.d)
+    if(NOT program STREQUAL "dictconv")
+      install(FILES ${ZEM_COMPLETION}/zem.bash
+        DESTINATION share/bash-completion/completions RENAME ${program})
+      install(FILES ${ZEM_COMPLETION}/_${program} DESTINATION share/zsh/vendor-completions)
+      install(FILES ${ZEM_COMPLETION}/${program}.fish
+        DESTINATION share/fish/vendor_completions.d)
+    endif()
   endif()
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/data/ZEM.CFG ${CMAKE_SOURCE_DIR}/data/syshelp.Hlp

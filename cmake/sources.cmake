@@ -38,13 +38,17 @@ set(ZEM_CORE_SOURCES
   ${S}/core/scan_host.cpp
   ${S}/core/search.cpp)
 # The host's search: the matcher (byte for byte and forgiving), the
-# searcher over whole blocks, the ranking.
+# searcher over whole blocks, the ranking; the parts of an entry and their
+# ranking, the suggestions on a miss, the kinds of word list.
 set(ZEM_CORE_HOST_SOURCES
   ${S}/core/cp437text.cpp
+  ${S}/core/entry.cpp
+  ${S}/core/listkind.cpp
   ${S}/core/matcher.cpp
   ${S}/core/rankedsearch.cpp
   ${S}/core/ranking.cpp
-  ${S}/core/searcher.cpp)
+  ${S}/core/searcher.cpp
+  ${S}/core/suggest.cpp)
 
 set(ZEM_UI_SOURCES
   ${S}/ui/console.cpp
@@ -103,7 +107,8 @@ set(ZEM_VTCOPY_SOURCES
 # The native zem's one-shot look-up (zem WORD...).
 set(ZEM_ONESHOT_SOURCES
   ${S}/oneshot/oneshot.cpp
-  ${S}/oneshot/output.cpp)
+  ${S}/oneshot/output.cpp
+  ${S}/oneshot/present.cpp)
 
 set(ZEM_STANDALONE_SOURCES
   ${S}/standalone/profile.cpp

@@ -43,38 +43,32 @@ const char* SpeltOut(uint8_t b, bool caseSensitive) {
   return nullptr;
 }
 
-// Drops what follows a term in an entry: blanks, annotations in brackets
-// and the "/" that closes a German single word.
-size_t TermLength(const char* term, size_t n) {
-  for (;;) {
-    while (n > 0 && (term[n - 1] == ' ' || term[n - 1] == '_')) --n;
-    if (n > 0 && term[n - 1] == '/') {
-      --n;
-      continue;
-    }
-    char closer = n > 0 ? term[n - 1] : 0;
-    char opener = closer == ')' ? '(' : closer == ']' ? '[' : closer == '}' ? '{' : 0;
-    if (!opener) return n;
-    size_t open = n - 1;
-    while (open > 0 && term[open - 1] != opener) --open;
-    if (open == 0) return n;  // no opener: part of the term
-    n = open - 1;
-  }
-}
-
 }  // namespace
 
 Matcher::Matcher(const std::string& word, const MatchOptions& options) : options_(options) {
   if (!options.Exact) {
-    case_sensitive_ = false;
-    for (char c : word)
-      if (IsCapital(uint8_t(c))) case_sensitive_ = true;
+    // Case counts only for capitals inside a word ("McDonald"): one that
+    // starts a word, as at the start of a sentence, and a word in capitals
+    // also match the small letters.
+    bool small = false, inner = false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      uint8_t b = uint8_t(word[i]);
+      if (IsCapital(b)) {
+        bool starts = i == 0 || word[i - 1] == ' ' || word[i - 1] == '_' || word[i - 1] == '-';
+        if (!starts) inner = true;
+      } else if ((b >= 'a' && b <= 'z') || b >= 0x80) {
+        small = true;
+      }
+    }
+    case_sensitive_ = inner && small;
     blank_is_underscore_ = word.find(' ') != std::string::npos;
   }
   BuildTable();
   typed_ = word;
   word_ = Fold(word.data(), word.size());
   nothing_ = options.MatchNothing || word_.find_first_of("\r\n") != std::string::npos;
+  ranker_.reset(new entry::Ranker(
+      word, [this](const char* text, size_t n) { return Fold(text, n); }));
 }
 
 void Matcher::BuildTable() {
@@ -214,50 +208,9 @@ bool Matcher::MatchesFrom(const char* text, size_t length, size_t from, size_t t
   return false;
 }
 
-Matcher::Fit Matcher::FitOf(const char* term, size_t length) const {
-  size_t k = 0;
-  const size_t m = word_.size();
-  for (size_t r = 0; r < length; ++r) {
-    const uint8_t b = uint8_t(term[r]);
-    for (uint8_t h = 0; h < fold_length_[b]; ++h) {
-      if (k == m) return kBeginsWithWord;
-      if (fold_[b][h] != word_[k]) return kOther;
-      ++k;
-    }
-  }
-  return k == m ? kIsWord : kOther;
-}
-
-bool Matcher::TermRank(const char* term, size_t length, bool english, Rank& rank) const {
-  length = TermLength(term, length);
-  // An English verb stands as "to_go": "go" is its term too.
-  const bool verb = english && length > 3 && term[0] == 't' && term[1] == 'o' &&
-                    (term[2] == '_' || term[2] == ' ');
-  for (int form = 0; form < (verb ? 2 : 1); ++form) {
-    const char* t = form == 0 ? term : term + 3;
-    const size_t n = form == 0 ? length : length - 3;
-    if (n == 0) continue;
-    if (n == typed_.size() && memcmp(t, typed_.data(), n) == 0) {
-      rank = kTermIsWordAsTyped;
-      return true;
-    }
-    const Fit fit = FitOf(t, n);
-    if (fit == kIsWord && rank > kTermIsWord) rank = kTermIsWord;
-    if (fit != kOther && rank > kTermBeginsWithWord) rank = kTermBeginsWithWord;
-  }
-  return false;
-}
-
-Rank Matcher::RankOf(const char* line, size_t length) const {
-  Rank rank = kElsewhere;
-  const char* eq = static_cast<const char*>(memchr(line, '=', length));
-  if (!eq) {
-    TermRank(line, length, true, rank);
-    return rank;
-  }
-  if (TermRank(line, size_t(eq - line), true, rank)) return rank;
-  TermRank(eq + 1, length - size_t(eq + 1 - line), false, rank);
-  return rank;
+entry::RankKey Matcher::RankKeyOf(const char* line, size_t length) const {
+  return ranker_->RankOf(line, length,
+                         [this](const char* text, size_t n) { return Fold(text, n); });
 }
 
 std::vector<std::pair<size_t, size_t>> Matcher::Spans(const char* line, size_t length) {

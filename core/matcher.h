@@ -7,8 +7,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/entry.h"
 
 namespace zem {
 
@@ -20,16 +23,11 @@ struct MatchOptions {
   bool MatchNothing = false;
 };
 
-// How well a hit fits: the ranking groups, best first. A term "is" the word
-// when it equals it byte for byte, or else after folding (so "groß" puts
-// groß/ before gross, "gehen" gehen/ before Gehen/).
-enum Rank : uint8_t {
-  kTermIsWordAsTyped = 0,
-  kTermIsWord = 1,
-  kTermBeginsWithWord = 2,
-  kElsewhere = 3,
-};
-constexpr int kRanks = 4;
+// The ranks of hits, best first (core/entry.h): the group (the word is a
+// form of the entry or its term, as typed or folded; a whole word of a
+// term; a term's beginning; elsewhere), the sense and the length, as one
+// number below kRanks.
+constexpr int kRanks = entry::kRankCodes;
 
 class Matcher {
  public:
@@ -43,8 +41,12 @@ class Matcher {
   // the match may run on to text[length - 1], the line start is not
   // looked at.
   bool MatchesFrom(const char* text, size_t length, size_t from, size_t to) const;
-  // The ranking group of a line that matches.
-  Rank RankOf(const char* line, size_t length) const;
+  // The rank of a line that matches (below kRanks, lower first), and its
+  // parts.
+  uint8_t RankOf(const char* line, size_t length) const {
+    return entry::RankCode(RankKeyOf(line, length));
+  }
+  entry::RankKey RankKeyOf(const char* line, size_t length) const;
   // The byte ranges [first, second) of the line that the word covers, in
   // order and not overlapping (for highlighting).
   std::vector<std::pair<size_t, size_t>> Spans(const char* line, size_t length);
@@ -78,10 +80,6 @@ class Matcher {
   // Folds into buf_ (and the raw offset of every folded byte into map_ when
   // wanted).
   void FoldInto(const char* text, size_t length, bool withMap);
-  bool TermRank(const char* term, size_t length, bool english, Rank& rank) const;
-  // How a term's folded form relates to the folded word.
-  enum Fit { kIsWord, kBeginsWithWord, kOther };
-  Fit FitOf(const char* term, size_t length) const;
 
   void BuildTable();
 
@@ -95,6 +93,7 @@ class Matcher {
   std::string word_;   // folded
   std::string buf_;
   std::vector<uint32_t> map_;
+  std::unique_ptr<entry::Ranker> ranker_;
 };
 
 }  // namespace zem

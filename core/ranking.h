@@ -21,7 +21,7 @@ class RankedHits {
  public:
   // Bytes of kept lines (with their length words) held in memory.
   static constexpr size_t kMemoryBudget = 16u << 20;
-  static constexpr int kMaxRanks = 8;
+  static constexpr int kMaxRanks = 112;  // the rank numbers of core/entry.h
 
   // limit: at most this many hits are given out (0: all of them).
   RankedHits(int ranks, uint64_t limit);

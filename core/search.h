@@ -51,6 +51,12 @@ SearchResult SearchDictionary(const SearchRequest& request, LineReader& reader,
 // request.HitLimit hits (core/ranking.h) go to the sink in ranking order,
 // each cut to its first 80 characters. Entries counts every line.
 SearchResult SearchDictionaryRanked(const SearchRequest& request, HitSink& sink);
+
+// Host: for a word the pass did not find, the nearest terms of the
+// dictionary (core/suggest.h) as "Meinten Sie: Straße, Strafe?" in CP437,
+// as many names as fit into width characters; empty when there are none
+// (or the file cannot be read).
+void SuggestionText(const SearchRequest& request, char* out, uint8_t& length, uint8_t width);
 #endif
 
 }  // namespace zem

@@ -350,8 +350,9 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
     base_ = at;
     if (n == 0) {
       if (filled > 0 && block_[filled - 1] == '\x1A') --filled;
-      if (filled > 0 && count_lines_ && !IsEnd(block_[filled - 1])) ++lines_;
+      const bool unended = filled > 0 && !IsEnd(block_[filled - 1]);
       Lines(block_.get(), filled, sink);
+      if (count_lines_ && unended) ++lines_;
       break;
     }
     size_t complete = filled;
@@ -369,6 +370,11 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
 }
 
 bool Searcher::Report(const char* text, size_t first, size_t last, LineSink& sink) {
+  if (count_lines_) {
+    const char end = uses_cr_ ? '\r' : '\n';
+    for (const char* p = hit_from_; p < text + first; ++p) hit_count_ += *p == end;
+    hit_from_ = text + first;
+  }
   if (!sink.Hit(text + first, last - first, base_ + uint64_t(text + first - block_.get())))
     stopped_ = true;
   return !stopped_;
@@ -389,6 +395,10 @@ bool Searcher::Lines(const char* text, size_t n, LineSink& sink) {
       cr += text[i] == '\r';
       lf += text[i] == '\n';
     }
+    hit_base_ = lines_;
+    hit_count_ = 0;
+    hit_from_ = text;
+    uses_cr_ = cr > 0;
     lines_ += cr > 0 ? cr : lf;
   }
   const std::string& word = matcher_.FoldedWord();

@@ -47,6 +47,9 @@ class Searcher {
   ~Searcher();
   // countLines: also count every line read (the screens show the number).
   void CountLines(bool on) { count_lines_ = on; }
+  // With CountLines, during LineSink::Hit: the number of the hit's line,
+  // from 1.
+  uint64_t HitLine() const { return hit_base_ + hit_count_ + 1; }
 
   // Reads fd to its end (or until the sink stops the pass).
   SearchSummary Run(int fd, LineSink& sink);
@@ -69,6 +72,11 @@ class Searcher {
   bool stopped_ = false;
   uint64_t base_ = 0;  // file offset of the text Lines is looking at
   uint64_t lines_ = 0;
+  // The line numbers of hits: the lines before the block Lines is looking
+  // at, and those of the block up to hit_from_.
+  uint64_t hit_base_ = 0, hit_count_ = 0;
+  const char* hit_from_ = nullptr;
+  bool uses_cr_ = false;
   std::unique_ptr<Filter> filter_;
   std::unique_ptr<char[]> block_;
   size_t block_size_ = 0;

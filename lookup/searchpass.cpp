@@ -230,6 +230,16 @@ void SearchPass(StrRef path) {
   } else {
     Console().GotoXY(42, 1);
     Write("Keine \x9A" "bereinstimmung gefunden !");
+#ifndef ZEM_DOS
+    // The nearest terms, where the row has room before the message.
+    char hint[40];
+    uint8_t length = 0;
+    if (!Lookup.FileOrder && !toFile) SuggestionText(request, hint, length, sizeof hint);
+    if (length > 0) {
+      Console().GotoXY(1, 1);
+      Write(StrRef(hint, length));
+    }
+#endif
   }
   if (toFile) {
     Console().GotoXY(1, 1);

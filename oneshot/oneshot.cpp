@@ -11,11 +11,15 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/entry.h"
+#include "core/listkind.h"
 #include "core/matcher.h"
 #include "core/ranking.h"
 #include "core/searcher.h"
+#include "core/suggest.h"
 #include "lookup/state.h"
 #include "oneshot/output.h"
+#include "oneshot/present.h"
 #include "platform/posix/blockread.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/paths.h"
@@ -34,13 +38,21 @@ const char kHelp[] =
     "Aufruf: zem [OPTIONEN] WORT...\n"
     "        zem                        (ohne WORT: der Suchbildschirm)\n"
     "Sucht WORT im englisch-deutschen Wörterbuch und gibt die passenden Einträge\n"
-    "aus, einen je Zeile: zuerst die, deren englischer oder deutscher Begriff das\n"
-    "Wort selbst ist, dann die mit einem Begriff, der mit dem Wort beginnt, dann\n"
-    "die übrigen. Mehrere Wörter werden mit Leerzeichen zu einem Suchwort.\n"
+    "aus, einen je Zeile: zuerst die, deren englischer oder deutscher Begriff oder\n"
+    "eine ihrer Formen (went, Häuser) das Wort ist, dann die, in deren Begriff es\n"
+    "als ganzes Wort steht, dann die mit einem Begriff, der mit dem Wort beginnt,\n"
+    "dann die übrigen. Mehrere Wörter werden mit Leerzeichen zu einem Suchwort.\n"
+    "Findet sich das Wort als kein Begriff, nennt zem auf der Fehlerausgabe die\n"
+    "nächstliegenden Begriffe (\"Meinten Sie: Straße, Strafe?\").\n"
     "\n"
-    "Ohne --exact gilt: ein klein geschriebenes Wort findet jede Schreibung\n"
-    "(Haus, haus, HAUS), eines mit Großbuchstaben nur genau diese; ae, oe, ue, ss\n"
-    "finden auch ä, ö, ü, ß und umgekehrt; ein Leerzeichen findet auch \"_\".\n"
+    "Ohne --exact gilt: ein Wort findet auch die Schreibung mit kleinen Buchstaben\n"
+    "(Haus und HAUS auch haus, nach der getippten); nur ein Großbuchstabe im Wort\n"
+    "(McDonald) zählt genau; ae, oe, ue, ss finden auch ä, ö, ü, ß und umgekehrt;\n"
+    "ein Leerzeichen findet auch \"_\".\n"
+    "\n"
+    "Auf einem Terminal steht ein Eintrag je Zeile lesbar da (house — Haus {n}),\n"
+    "länger als der Bildschirm über $PAGER (sonst less -FRX); in eine Pipe gehen\n"
+    "die Zeilen des Wörterbuchs, wie sie sind.\n"
     "\n"
     "Optionen:\n"
     "  -e, --eng               nur Einträge, die mit dem Wort beginnen\n"
@@ -50,6 +62,9 @@ const char kHelp[] =
     "  -n N                    höchstens N Treffer ausgeben\n"
     "      --file-order        Treffer in der Reihenfolge des Wörterbuchs; ohne WORT\n"
     "                          der Suchbildschirm mit den ersten 43 Treffern so\n"
+    "      --raw               die Zeilen des Wörterbuchs auch auf dem Terminal\n"
+    "      --json              je Treffer ein JSON-Objekt: beide Seiten, Merkmale,\n"
+    "                          Formen, Rangstufe, Zeilennummer\n"
     "      --color[=WANN]      Fundstelle hervorheben: auto (Standard: wenn die\n"
     "                          Ausgabe ein Terminal ist), always, never\n"
     "  -h, --help              diese Hilfe\n"
@@ -104,60 +119,113 @@ bool WriteAll(const char* text) {
 }
 
 // The one-shot's sink: ranks every hit and prints the best ones, or prints
-// them in file order.
+// them in file order; as the dictionary's lines, readable or as JSON, on a
+// terminal through the pager once the lines fill the screen.
 class PrintSink : public LineSink, public RankedHits::Out {
  public:
-  PrintSink(Matcher& matcher, Output& out, bool highlight, uint64_t limit, bool fileOrder)
-      : matcher_(matcher), out_(out), highlight_(highlight), limit_(limit),
+  struct Style {
+    Format Form = Format::Raw;
+    bool Highlight = false;
+    int PageRows = 0;  // a terminal's rows: the pager past them; 0 never
+  };
+  PrintSink(Matcher& matcher, Searcher& searcher, Output& out, const Style& style, uint64_t limit,
+            bool fileOrder)
+      : matcher_(matcher), searcher_(searcher), out_(out), style_(style), limit_(limit),
         file_order_(fileOrder), ranked_(kRanks, limit) {}
 
   bool Hit(const char* line, size_t length, uint64_t) override {
     ++found_;
+    const uint8_t key = matcher_.RankOf(line, length);
+    if (key < best_) best_ = key;
+    // JSON gives each line its number: it goes with the line, before it.
+    if (style_.Form == Format::Json) {
+      uint64_t number = searcher_.HitLine();
+      held_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+      held_.append(line, length);
+      line = held_.data();
+      length = held_.size();
+    }
     if (file_order_) {
-      Print(line, length);
+      Line(line, length);
       return limit_ == 0 || found_ < limit_;
     }
-    RankKey key = RankKey(matcher_.RankOf(line, length));
     if (limit_ == 0 && key == 0) {
       // Nothing comes before the best rank: out at once.
-      Print(line, length);
+      Line(line, length);
       return true;
     }
-    return ranked_.Add(key, line, length);
+    return ranked_.Add(RankKey(key), line, length);
   }
   bool Line(const char* line, size_t length) override {
-    Print(line, length);
+    uint64_t number = 0;
+    if (style_.Form == Format::Json) {
+      memcpy(&number, line, sizeof number);
+      line += sizeof number;
+      length -= sizeof number;
+    }
+    Print(line, length, number);
     return true;
   }
   // The kept hits, best first; false when the scratch file failed.
-  bool Finish() { return !ranked_.Failed() && ranked_.ForEach(*this); }
+  bool Finish() {
+    bool ok = !ranked_.Failed() && ranked_.ForEach(*this);
+    if (!pending_.empty()) out_.Bytes(pending_.data(), pending_.size());
+    pending_.clear();
+    return ok;
+  }
   uint64_t Found() const { return found_; }
+  // The best group found (Elsewhere when nothing was).
+  entry::Group Best() const { return entry::GroupOfCode(best_); }
+  Pager& ThePager() { return pager_; }
 
  private:
-  void Print(const char* line, size_t length) {
-    if (!highlight_) {
-      out_.Text(line, length);
-    } else {
-      size_t at = 0;
-      for (const auto& span : matcher_.Spans(line, length)) {
-        out_.Text(line + at, span.first - at);
-        out_.Bytes("\033[01;31m\033[K", 11);
-        out_.Text(line + span.first, span.second - span.first);
-        out_.Bytes("\033[m\033[K", 6);
-        at = span.second;
-      }
-      out_.Text(line + at, length - at);
+  void Print(const char* line, size_t length, uint64_t number) {
+    if (style_.Form == Format::Raw && style_.PageRows == 0 && !style_.Highlight) {
+      out_.Text(line, length);  // the plain lines of a pipe: straight through
+      out_.EndLine();
+      return;
     }
-    out_.EndLine();
+    oneshot::Hit hit;
+    hit.Line = line;
+    hit.Length = length;
+    hit.Number = number;
+    hit.Rank = entry::GroupOfCode(matcher_.RankOf(line, length));
+    if (style_.Highlight) hit.Spans = matcher_.Spans(line, length);
+    text_.clear();
+    switch (style_.Form) {
+      case Format::Raw: AppendRaw(text_, hit, style_.Highlight); break;
+      case Format::Readable: AppendReadable(text_, hit, style_.Highlight); break;
+      case Format::Json: AppendJson(text_, hit); break;
+    }
+    if (style_.PageRows == 0 || pager_.Running() || paged_) {
+      out_.Bytes(text_.data(), text_.size() - 1);
+      out_.EndLine();
+      return;
+    }
+    // Held back until it is clear whether the lines fit the screen (one
+    // row stays for the shell's prompt).
+    pending_ += text_;
+    if (++pending_lines_ < size_t(style_.PageRows)) return;
+    paged_ = true;
+    out_.Flush();
+    pager_.Start();
+    out_.Bytes(pending_.data(), pending_.size());
+    pending_.clear();
   }
 
   Matcher& matcher_;
+  Searcher& searcher_;
   Output& out_;
-  bool highlight_;
+  Style style_;
   uint64_t limit_;
   bool file_order_;
   uint64_t found_ = 0;
+  uint8_t best_ = kRanks;
   RankedHits ranked_;
+  std::string held_, text_, pending_;
+  size_t pending_lines_ = 0;
+  bool paged_ = false;
+  Pager pager_;
 };
 
 // The dictionary path the configuration names (its first line, at most 40
@@ -191,7 +259,8 @@ int OneShotMain(int argc, char** argv) {
   bool dictionaryGiven = false, fileOrder = false;
   uint64_t limit = 0;
   enum { kAuto, kAlways, kNever } color = kAuto;
-  enum { kExact = 256, kColor, kFileOrder };
+  enum { kExact = 256, kColor, kFileOrder, kRaw, kJson };
+  bool raw = false, json = false;
   static const struct option kLong[] = {
       {"eng", no_argument, nullptr, 'e'},
       {"exact", no_argument, nullptr, kExact},
@@ -199,6 +268,8 @@ int OneShotMain(int argc, char** argv) {
       {"color", optional_argument, nullptr, kColor},
       {"colour", optional_argument, nullptr, kColor},
       {"file-order", no_argument, nullptr, kFileOrder},
+      {"raw", no_argument, nullptr, kRaw},
+      {"json", no_argument, nullptr, kJson},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -210,6 +281,8 @@ int OneShotMain(int argc, char** argv) {
       case 'e': match.FromLineStart = true; break;
       case kExact: match.Exact = true; break;
       case kFileOrder: fileOrder = true; break;
+      case kRaw: raw = true; break;
+      case kJson: json = true; break;
       case 'd':
         dictionary = optarg;
         dictionaryGiven = true;
@@ -269,18 +342,63 @@ int OneShotMain(int argc, char** argv) {
   const bool fromStdin = dictionaryGiven && path == "-";
   int fd = fromStdin ? 0 : OpenOrdinaryForReading(path.c_str());
   if (fd < 0) return Fail("Wörterbuch " + path + ": " + OpenErrorText(errno));
-  bool highlight = color == kAlways || (color == kAuto && isatty(1) && !getenv("NO_COLOR"));
+  const bool terminal = isatty(1);
+  PrintSink::Style style;
+  style.Form = json ? Format::Json : raw || !terminal ? Format::Raw : Format::Readable;
+  style.Highlight = style.Form != Format::Json &&
+                    (color == kAlways || (color == kAuto && terminal && !getenv("NO_COLOR")));
+  style.PageRows = terminal ? TerminalRows(1) : 0;
+  // A UTF-8 list (trans-de-en itself, or English=German in UTF-8) is read
+  // through the converter; its first bytes tell.
+  const listkind::ListKind kind = fromStdin ? listkind::ListKind::Cp437 : listkind::DetectFile(fd);
+  listkind::ListInput converted;
+  const int in = converted.Start(fd, kind);
+  if (in < 0) return Fail("Wörterbuch " + path + ": " + strerror(errno));
   Matcher matcher(word, match);
   Output out;
-  PrintSink sink(matcher, out, highlight, limit, fileOrder);
   Searcher searcher(matcher);
-  const SearchSummary summary = searcher.Run(fd, sink);
-  if (!fromStdin) close(fd);
-  if (summary.Error != 0)
+  searcher.CountLines(json);
+  PrintSink sink(matcher, searcher, out, style, limit, fileOrder);
+  const SearchSummary summary = searcher.Run(in, sink);
+  converted.Stop();
+  if (summary.Error != 0) {
+    if (!fromStdin) close(fd);
     return Fail("Lesefehler in " + path + ": " + OpenErrorText(summary.Error));
+  }
   if (!sink.Finish()) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));
   out.Flush();
-  if (out.Failed()) return Fail(std::string("Schreibfehler: ") + strerror(out.Error()));
+  // A pager the user quit early takes no more lines: that is no failure.
+  const bool paged = sink.ThePager().Running();
+  sink.ThePager().Finish();
+  if (out.Failed() && !(paged && out.Error() == EPIPE))
+    return Fail(std::string("Schreibfehler: ") + strerror(out.Error()));
+  // Nothing found, or, for a plain word, no entry has it as a term or a
+  // form: the nearest terms may be what was meant.
+  const bool plain = !match.Exact && !match.FromLineStart && !fileOrder &&
+                     typed.find_first_of("=/_") == std::string::npos;
+  if (!fromStdin && !match.MatchNothing &&
+      (sink.Found() == 0 || (plain && sink.Best() > entry::Group::Term))) {
+    const std::string term = entry::TermOfWord(word);
+    suggest::Suggester suggester(term);
+    if (!suggest::OfferFile(fd, kind, term, suggester)) {
+      close(fd);
+      return Fail("Lesefehler in " + path + ": " + OpenErrorText(errno));
+    }
+    std::vector<std::string> best = suggester.Best();
+    if (!best.empty()) {
+      std::string text = "Meinten Sie: ";
+      for (size_t i = 0; i < best.size(); ++i) {
+        std::string shown = best[i];
+        for (char& c : shown)
+          if (c == '_') c = ' ';
+        std::vector<char> utf8(3 * shown.size() + 1);
+        text += (i ? ", " : "") +
+                std::string(utf8.data(), Cp437ToUtf8(utf8.data(), shown.data(), shown.size()));
+      }
+      fprintf(stderr, "%s?\n", text.c_str());
+    }
+  }
+  if (!fromStdin) close(fd);
   return sink.Found() > 0 ? 0 : 1;
 }
 

@@ -1,5 +1,5 @@
 // dictconv: converts Debian's trans-de-en list into a ZEM dictionary.
-//   dictconv [--no-slash] INPUT OUTPUT
+//   dictconv [--no-slash] [--no-labels] [--no-forms] INPUT OUTPUT
 // INPUT "-" reads standard input.  Prints the figures of the run to stderr.
 #include <cstdio>
 #include <cstring>
@@ -11,12 +11,23 @@
 int main(int argc, char** argv) {
   zem::tools::ConvertOptions options;
   int arg = 1;
-  if (arg < argc && std::strcmp(argv[arg], "--no-slash") == 0) {
-    options.MarkSingleWords = false;
-    ++arg;
+  for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; ++arg) {
+    if (std::strcmp(argv[arg], "--no-slash") == 0) options.MarkSingleWords = false;
+    else if (std::strcmp(argv[arg], "--no-labels") == 0) options.Labels = false;
+    else if (std::strcmp(argv[arg], "--no-forms") == 0) options.Forms = false;
+    else if (std::strcmp(argv[arg], "--help") == 0) {
+      std::printf("usage: %s [--no-slash] [--no-labels] [--no-forms] INPUT OUTPUT\n"
+                  "Converts the trans-de-en word list (INPUT, - for standard input) into a\n"
+                  "ZEM dictionary (OUTPUT: English=German, code page 437, CR LF).\n",
+                  argv[0]);
+      return 0;
+    } else {
+      std::fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[arg]);
+      return 2;
+    }
   }
   if (argc - arg != 2) {
-    std::fprintf(stderr, "usage: %s [--no-slash] INPUT OUTPUT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-slash] [--no-labels] [--no-forms] INPUT OUTPUT\n", argv[0]);
     return 2;
   }
   std::ifstream file;

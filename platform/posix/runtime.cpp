@@ -146,14 +146,16 @@ Status FileCreate(const char* name, uint16_t attributes, uint16_t& handle) {
 
 namespace {
 // The descriptor, opened without waiting (O_NONBLOCK), of an ordinary
-// file: the flag goes again; anything else is closed and refused.
-Status AdoptOrdinary(int fd, uint16_t& handle) {
+// file; anything else is closed and refused.
+Status AdoptOrdinary(int fd, uint16_t& handle, bool reading) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Reading, the flag stays: an ordinary file never waits, and one that
+  // would (/proc/kmsg) fails its read instead of hanging. Writing, it goes.
+  if (!reading) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return Adopt(fd, handle);
 }
 
@@ -165,7 +167,7 @@ Status FileOpenOrdinary(const char* name, uint16_t& handle) {
   if (path.empty()) return kFileNotFound;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? MissingCode(path.c_str()) : MapErrno(errno);
-  return AdoptOrdinary(fd, handle);
+  return AdoptOrdinary(fd, handle, true);
 }
 
 Status FileCreateOrdinary(const char* name, const char* const* in_use,
@@ -215,7 +217,7 @@ Status FileCreateOrdinary(const char* name, const char* const* in_use,
     close(fd);
     return MapErrno(e);
   }
-  return AdoptOrdinary(fd, handle);
+  return AdoptOrdinary(fd, handle, false);
 }
 
 uint8_t ProgramFileName(char* out, uint8_t capacity) {

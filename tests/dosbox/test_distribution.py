@@ -51,8 +51,22 @@ class DistributionArchive(H.DosBoxTestCase):
         box.type("Haus/")
         box.wait_text("Haus/", row=E.FIELD_ROW, col=E.FIELD_COL)
         box.keys("Return")
-        s, _ = box.wait_text(E.QUESTION, row=E.QUESTION_ROW, col=E.QUESTION_COL)
+        # the hits fill a window or more (long entries take two rows): the
+        # first one is the basic entry; a key turns each full window
+        first = None
+        for _ in range(10):
+            s = box.wait_until(lambda: (box.screen().find(E.QUESTION)
+                                        or box.screen().find(E.PAUSE))
+                               and box.screen(), what="hits")
+            first = first or s.text(E.OUT_TOP, E.OUT_LEFT, E.OUT_WIDTH).rstrip()
+            if s.find(E.QUESTION):
+                break
+            top = s.text(E.OUT_TOP, E.OUT_LEFT, E.OUT_WIDTH)
+            box.keys("Return")
+            box.wait_until(lambda: box.screen().find(E.QUESTION)
+                           or box.screen().text(E.OUT_TOP, E.OUT_LEFT, E.OUT_WIDTH) != top,
+                           what="the next window of hits")
         self.assertEqual(s.text(E.INFO_ROW, E.COUNT_COL).rstrip(" \u2551"), E.COUNT % entries)
-        self.assertEqual(s.text(E.OUT_TOP, E.OUT_LEFT, E.OUT_WIDTH).rstrip(), "house=Haus/")
+        self.assertTrue(first.startswith("house=Haus/"), first)
         box.keys("n")
         self.assertEqual(box.wait_sync("end"), 0)

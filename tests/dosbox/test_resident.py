@@ -516,6 +516,26 @@ class DeviceInterrupts(ResidentCase):
         self.assertEqual(popup & 0x47C0, after & 0x47C0, "%04X during, %04X after" % (popup, after))
 
 
+class RunningDma(ResidentCase):
+
+    def test_no_popup_while_dma_runs_through_the_region(self):
+        # DMAPLAY plays its own buffer through auto-initialised DMA: a
+        # pop-up would swap that memory out under the transfer. Refused,
+        # and the pop-up works once the sound has stopped.
+        box = self.session("TSRTEST.COM", "DMAPLAY.COM", "TSRWAIT.COM",
+                           conf={"sblaster": {"sbtype": "sb16", "sbbase": "220", "irq": "7",
+                                              "dma": "1", "hdma": "5"}})
+        box.start(["TSRTEST", "DMAPLAY", box.sync("play"), "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        self.refused(box)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("play"), 0)
+        box.release()
+        self.wait_ready(box)
+        self.popup(box, 1)
+        self.assertUntouched(box, "wait")
+
+
 class LaterHooksOutsideTheRegion(ResidentCase):
 
     def test_a_dos_hook_loaded_high_after_the_copy_sees_the_popups_calls(self):

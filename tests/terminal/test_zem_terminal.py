@@ -248,8 +248,10 @@ class ZemHitOrder(ZemCase, E.Steps):
 
     def test_ranked_by_default_file_order_on_request(self):
         data = E.data_file("ZEM.DIC")
-        hits, searched = E.search(data, "Haus", False)
-        ranked = subprocess.run([ZEM, "-d", "-", "Haus"], input=data, capture_output=True,
+        # a word in small letters: the forgiving and the byte-exact pass find
+        # the same lines
+        hits, searched = E.search(data, "house", False)
+        ranked = subprocess.run([ZEM, "-d", "-", "house"], input=data, capture_output=True,
                                 check=True).stdout.decode().splitlines()
         self.assertEqual(sorted(ranked), sorted(E.screen_text(h) for h in hits))
         self.assertNotEqual(ranked, [E.screen_text(h) for h in hits])
@@ -264,7 +266,7 @@ class ZemHitOrder(ZemCase, E.Steps):
             with self.subTest(command=name):
                 z = self.start(command=command)
                 self.wait_prompt(z)
-                s = self.search(z, "Haus")
+                s = self.search(z, "house")
                 self.assertEqual(E.output(s), E.output_rows(want))
                 self.assertEqual(E.info_row(s),
                                  ((E.COUNT_COL - 2) * " " + E.COUNT % searched).ljust(78))

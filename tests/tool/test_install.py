@@ -18,7 +18,8 @@ import unittest
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 INSTALLED = ["bin/zem", "share/zem/ZEM.CFG", "share/zem/ZEM.DIC", "share/zem/syshelp.Hlp",
              "share/zem/HANDBUCH.TXT", "share/man/man1/zem.1.gz", "share/doc/zem/copyright",
-             "share/bash-completion/completions/zem"]
+             "share/bash-completion/completions/zem", "bin/dictconv",
+             "share/man/man1/dictconv.1.gz"]
 # The terminal pop-up program, where the build made it.
 if os.path.isfile(os.path.join(BUILD, "host", "zemtsr")):
     INSTALLED += ["bin/zemtsr", "share/man/man1/zemtsr.1.gz",
@@ -119,8 +120,8 @@ class Installed(unittest.TestCase):
                 out = r.stdout.decode().split("\n")
                 if word == entry:  # a longer line may hold it too
                     self.assertIn(first, out)
-                else:
-                    self.assertEqual(out[0], first)
+                else:  # the labels and forms of the entry may follow it
+                    self.assertIn(out[0].split(" ")[0], first, out[0])
                 self.assertEqual(os.listdir(cwd), [], "nothing written into the directory")
 
     def test_screen_from_an_empty_directory(self):
@@ -153,7 +154,17 @@ class Installed(unittest.TestCase):
         wait_for(" Suchwort : ")
         run_tmux("send-keys", "-t", "zem", "-l", "Haus/")
         run_tmux("send-keys", "-t", "zem", "Enter")
-        screen = wait_for("Nochmal suchen J/N ?")
+        # a key turns each full window of hits; the first holds the basic entry
+        first = wait_for("house=Haus/")
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            screen = run_tmux("capture-pane", "-p", "-t", "zem")
+            if "Nochmal suchen J/N ?" in screen:
+                break
+            if "<Taste drücken>" in screen:
+                run_tmux("send-keys", "-t", "zem", "Enter")
+            time.sleep(0.2)
+        screen = first + wait_for("Nochmal suchen J/N ?")
         self.assertIn("house=Haus/", screen)
         self.assertIn("Begriffe wurden durchsucht.", screen)
         run_tmux("send-keys", "-t", "zem", "n")
@@ -215,6 +226,7 @@ class Installed(unittest.TestCase):
             cases += [("zemtsr's key names", {}, ["zemtsr", "--key", "F1"],
                        ["F1", "F10", "F11", "F12"]),
                       ("zemtsr's key names after =", {}, ["zemtsr", "--key", "=", "M"], ["M-z"]),
+                      ("zemtsr's options", {}, ["zemtsr", "--q"], ["--quiet"]),
                       ("zemtsr's program", {}, ["zemtsr", "--key", "F2", "zemt"], ["zemtsr"]),
                       ("zemtsr's program after --key=", {},
                        ["zemtsr", "--key", "=", "F2", "zemt"], ["zemtsr"])]

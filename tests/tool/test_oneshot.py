@@ -5,8 +5,14 @@ on standard output (all of them when the row says so) and the exit code.
 
     test_oneshot.py ZEM VERSION
 """
+import fcntl
+import json
 import os
+import pty
+import select
+import struct
 import subprocess
+import termios
 import sys
 import tempfile
 import unittest
@@ -14,80 +20,111 @@ import unittest
 ZEM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/host/zem"
 VERSION = sys.argv[2] if len(sys.argv) > 2 else None
 
-# The fixture: CP437, CR LF, as dictconv writes it.
+# The fixture: CP437, CR LF, as dictconv writes it (labels behind the German
+# term, " | " and the English labels, the forms of a head entry in <...>).
 FIXTURE = [
-    "house=Haus/",
-    "home=Haus/",
-    "household=Haushalt/",
+    "house=Haus/ {n} <houses, Häuser>",
+    "home=Haus/ {n}",
+    "household=Haushalt/ {m}",
     "at_home=zu Hause",
-    "houses=Häuser/",
-    "town_hall=Rathaus/",
-    "street=Straße/",
-    "St=Str./",
-    "main_street=Hauptstraße/",
-    "going=Gehen/",
-    "to_go=gehen/",
+    "houses=Häuser/ {pl}",
+    "town_hall=Rathaus/ {n}",
+    "street=Straße/ {f} (in der Stadt) <streets, Straßen>",
+    "St=Str./ {f} (in der Stadt)",
+    "main_street=Hauptstraße/ {f}",
+    "going=Gehen/ {n}",
+    "to_go=gehen/ {vi} <went, gone, going, ging, gegangen>",
     "to_go_home=nach Hause gehen",
-    "go-ahead=Startzeichen/",
+    "go-ahead=Startzeichen/ {n}",
     "the_house_is_on_fire=das Haus brennt",
-    "size=Größe/",
-    "gross=brutto/",
-    "big=groß/",
+    "size=Größe/ {f}",
+    "gross=brutto/ {adj}",
+    "big=groß/ {adj} <bigger, größer>",
+    "I/he/she_went=ich/er/sie ging",
+    "wentletrap=Wendeltreppe/ {f} [zool.]",
+    "terraced_house=Reihenhaus/ {n} | [Br.]",
+    "penalty=Strafe/ {f}",
+    "house=House/ {f} [mus.]",
+    "child=Kind/ {n} <children, Kinder>",
+    "children=Kinder/ {pl}",
 ]
 ESC_ON, ESC_OFF = "\033[01;31m\033[K", "\033[m\033[K"
+HOUSE = "house=Haus/ {n} <houses, Häuser>"
+STREET = "street=Straße/ {f} (in der Stadt) <streets, Straßen>"
+GO = "to_go=gehen/ {vi} <went, gone, going, ging, gegangen>"
+CHILD = "child=Kind/ {n} <children, Kinder>"
 
 # (arguments, expected first lines, True = exactly these lines, exit code)
 CASES = [
-    # ranking: the term itself, then a term that begins with it, then the rest
-    (["Haus"], ["house=Haus/", "home=Haus/", "household=Haushalt/", "at_home=zu Hause",
-                "to_go_home=nach Hause gehen", "the_house_is_on_fire=das Haus brennt"], True, 0),
-    # smart case: lower case finds every case, a capital only itself
-    (["haus"], ["house=Haus/", "home=Haus/", "household=Haushalt/", "at_home=zu Hause",
-                "town_hall=Rathaus/"], False, 0),
-    (["Rathaus"], ["town_hall=Rathaus/"], True, 0),
-    (["RATHAUS"], [], True, 1),
+    # ranking: a term that is the word (the head of its source line first,
+    # a special sense last), then the word as a whole word of a term, then a
+    # term that begins with it, then the rest, shorter before longer
+    (["Haus"], [HOUSE, "home=Haus/ {n}", "the_house_is_on_fire=das Haus brennt",
+                "household=Haushalt/ {m}", "at_home=zu Hause", "town_hall=Rathaus/ {n}",
+                "to_go_home=nach Hause gehen", "terraced_house=Reihenhaus/ {n} | [Br.]"], True, 0),
+    (["house"], [HOUSE, "house=House/ {f} [mus.]", "the_house_is_on_fire=das Haus brennt",
+                 "terraced_house=Reihenhaus/ {n} | [Br.]", "houses=Häuser/ {pl}"], False, 0),
+    (["went"], [GO, "I/he/she_went=ich/er/sie ging", "wentletrap=Wendeltreppe/ {f} [zool.]"],
+     True, 0),
+    # a form finds its head entry first, in either language
+    (["ging"], [GO, "I/he/she_went=ich/er/sie ging"], True, 0),
+    (["Häuser"], [HOUSE, "houses=Häuser/ {pl}"], True, 0),
+    (["bigger"], ["big=groß/ {adj} <bigger, größer>"], True, 0),
+    # case: small letters find every case; a capital first letter or a word
+    # in capitals finds the small letters too, after the case as typed
+    (["haus"], [HOUSE, "home=Haus/ {n}"], False, 0),
+    (["Rathaus"], ["town_hall=Rathaus/ {n}"], True, 0),
+    (["RATHAUS"], ["town_hall=Rathaus/ {n}"], True, 0),
+    (["HAUS"], [HOUSE, "home=Haus/ {n}"], False, 0),
+    (["Children"], [CHILD, "children=Kinder/ {pl}"], True, 0),
+    (["Gehen"], ["going=Gehen/ {n}", GO], False, 0),
     # umlauts and sharp s: spelt out or typed, both ways
-    (["strasse"], ["street=Straße/", "main_street=Hauptstraße/"], True, 0),
-    (["Strasse"], ["street=Straße/"], True, 0),
-    (["Straße"], ["street=Straße/"], True, 0),
-    (["Haeuser"], ["houses=Häuser/"], True, 0),
-    (["häuser"], ["houses=Häuser/"], True, 0),
-    (["groesse"], ["size=Größe/"], True, 0),
+    (["strasse"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
+    (["STRASSE"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
+    (["Straße"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
+    (["Haeuser"], [HOUSE, "houses=Häuser/ {pl}"], True, 0),
+    (["groesse"], ["size=Größe/ {f}", "big=groß/ {adj} <bigger, größer>"], True, 0),
     # a blank finds "_"; words are joined with blanks; "to_" verbs rank as the verb
-    (["to", "go"], ["to_go=gehen/", "to_go_home=nach Hause gehen"], True, 0),
-    (["to go"], ["to_go=gehen/", "to_go_home=nach Hause gehen"], True, 0),
-    (["go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen",
-              "go-ahead=Startzeichen/"], True, 0),
-    # a term as typed before one that only folds into the word
-    (["gehen"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
-    (["groß"], ["big=groß/", "gross=brutto/"], True, 0),
-    (["gross"], ["gross=brutto/", "big=groß/"], True, 0),
+    (["to", "go"], [GO, "to_go_home=nach Hause gehen"], True, 0),
+    (["to go"], [GO, "to_go_home=nach Hause gehen"], True, 0),
+    (["go"], [GO, "go-ahead=Startzeichen/ {n}", "to_go_home=nach Hause gehen",
+              "going=Gehen/ {n}"], True, 0),
+    (["gehen"], [GO, "going=Gehen/ {n}", "to_go_home=nach Hause gehen"], True, 0),
+    (["groß"], ["big=groß/ {adj} <bigger, größer>", "gross=brutto/ {adj}"], True, 0),
+    (["gross"], ["gross=brutto/ {adj}", "big=groß/ {adj} <bigger, größer>"], True, 0),
     # -e / --eng: from the line start only
-    (["-e", "go"], ["going=Gehen/", "go-ahead=Startzeichen/"], True, 0),
-    (["--eng", "hou"], ["house=Haus/", "household=Haushalt/", "houses=Häuser/"], True, 0),
+    (["-e", "go"], ["go-ahead=Startzeichen/ {n}", "going=Gehen/ {n}"], True, 0),
+    (["--eng", "hou"], [HOUSE, "houses=Häuser/ {pl}", "house=House/ {f} [mus.]",
+                        "household=Haushalt/ {m}"], True, 0),
     # --exact: byte for byte (CP437), as the screen compares
-    (["--exact", "strasse"], [], True, 1),
-    (["--exact", "haus"], ["town_hall=Rathaus/"], True, 0),
-    (["--exact", "Größe/"], ["size=Größe/"], True, 0),
-    # the search idioms
-    (["Haus/"], ["house=Haus/", "home=Haus/"], True, 0),
-    (["=Haus/"], ["house=Haus/", "home=Haus/"], True, 0),
-    (["St="], ["St=Str./"], True, 0),
+    (["--exact", "haus"], ["town_hall=Rathaus/ {n}", "terraced_house=Reihenhaus/ {n} | [Br.]"],
+     True, 0),
+    (["--exact", "Größe/"], ["size=Größe/ {f}"], True, 0),
+    # the search idioms: the labels stand behind the closing slash
+    (["Haus/"], [HOUSE, "home=Haus/ {n}", "town_hall=Rathaus/ {n}",
+                 "terraced_house=Reihenhaus/ {n} | [Br.]"], True, 0),
+    (["=Haus/"], [HOUSE, "home=Haus/ {n}"], True, 0),
+    (["house="], [HOUSE, "house=House/ {f} [mus.]", "terraced_house=Reihenhaus/ {n} | [Br.]"],
+     True, 0),
+    (["St="], ["St=Str./ {f} (in der Stadt)"], True, 0),
     (["_is_"], ["the_house_is_on_fire=das Haus brennt"], True, 0),
     # -n limits after ranking
-    (["-n", "2", "haus"], ["house=Haus/", "home=Haus/"], True, 0),
-    (["-n1", "Hause"], ["at_home=zu Hause"], True, 0),
-    (["-n", "3", "go"], ["to_go=gehen/", "going=Gehen/", "to_go_home=nach Hause gehen"], True, 0),
+    (["-n", "2", "haus"], [HOUSE, "home=Haus/ {n}"], True, 0),
+    (["-n1", "zu Hause"], ["at_home=zu Hause"], True, 0),
+    (["-n", "3", "go"], [GO, "go-ahead=Startzeichen/ {n}", "to_go_home=nach Hause gehen"], True, 0),
     # --file-order: as found, without ranking
-    (["--file-order", "go"], ["going=Gehen/", "to_go=gehen/", "to_go_home=nach Hause gehen",
-                              "go-ahead=Startzeichen/"], True, 0),
-    (["--file-order", "-n", "1", "go"], ["going=Gehen/"], True, 0),
+    (["--file-order", "go"], ["going=Gehen/ {n}", GO, "to_go_home=nach Hause gehen",
+                              "go-ahead=Startzeichen/ {n}"], True, 0),
+    (["--file-order", "-n", "1", "go"], ["going=Gehen/ {n}"], True, 0),
     # colour: never into a pipe unless asked
-    (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF], True, 0),
+    (["--color=always", "Straße/"], ["street=" + ESC_ON + "Straße/" + ESC_OFF +
+                                     " {f} (in der Stadt) <streets, Straßen>",
+                                     "main_street=Haupt" + ESC_ON + "straße/" + ESC_OFF + " {f}"],
+     True, 0),
     (["--color=always", "-n", "1", "haeuser"],
-     ["houses=" + ESC_ON + "Häuser" + ESC_OFF + "/"], True, 0),
-    (["--color", "-n", "1", "Haus"], ["house=Haus/"], True, 0),
-    (["--color=never", "-n", "1", "Haus"], ["house=Haus/"], True, 0),
+     ["house=Haus/ {n} <houses, " + ESC_ON + "Häuser" + ESC_OFF + ">"], True, 0),
+    (["--color", "-n", "1", "Haus"], [HOUSE], True, 0),
+    (["--color=never", "-n", "1", "Haus"], [HOUSE], True, 0),
     # nothing found, and errors: exit 1 and 2
     (["xylophon"], [], True, 1),
     (["--", "-los"], [], True, 1),
@@ -101,6 +138,24 @@ CASES = [
     (["Haus/\nhome"], [], True, 2),
     (["-d", "missing.dic", "Haus"], [], True, 2),
     (["-d", ".", "Haus"], [], True, 2),
+]
+
+# Suggestions on standard error: (arguments, lines on standard output,
+# standard error, exit code)
+SUGGESTIONS = [
+    # nothing found: the nearest terms of either side
+    (["Strase"], [], "Meinten Sie: Straße, Strafe?\n", 1),
+    (["chidlren"], [], "Meinten Sie: children?\n", 1),
+    (["Hauss"], [], "Meinten Sie: Haus?\n", 1),
+    (["--exact", "strasse"], [], "Meinten Sie: Straße?\n", 1),
+    # found, but as no term or form: the lines, and the nearest terms
+    (["Hause"], ["at_home=zu Hause", "to_go_home=nach Hause gehen"],
+     "Meinten Sie: house, Haus?\n", 0),
+    # nothing near enough, and no guesses for short words or idioms
+    (["xylophon"], [], "", 1),
+    (["qz"], [], "", 1),
+    (["Hause/"], [], "Meinten Sie: house, Haus?\n", 1),
+    (["-e", "ouse"], [], "Meinten Sie: house?\n", 1),
 ]
 
 
@@ -127,7 +182,7 @@ class OneShot(unittest.TestCase):
         # nothing from the user's own configuration
         self.env = dict(os.environ, HOME=self.cwd, XDG_CONFIG_HOME=os.path.join(self.cwd, "xdg"))
 
-    def check(self, args, lines, whole, code, cwd=None):
+    def check(self, args, lines, whole, code, cwd=None, err_expected=""):
         r = run(args, cwd or self.cwd, self.env)
         out = r.stdout.decode("utf-8").split("\n")
         self.assertEqual(out[-1], "", "output ends with a line end")
@@ -139,13 +194,108 @@ class OneShot(unittest.TestCase):
             self.assertEqual(len(err.splitlines()), 1, (args, err))
             self.assertTrue(err.startswith("zem: "), err)
         else:
-            self.assertEqual(err, "", args)
+            self.assertEqual(err, err_expected, args)
         return r
 
     def test_table(self):
         for args, lines, whole, code in CASES:
             with self.subTest(args=args):
                 self.check(args, lines, whole, code)
+
+    def test_suggestions(self):
+        for args, lines, err, code in SUGGESTIONS:
+            with self.subTest(args=args):
+                self.check(args, lines, True, code, err_expected=err)
+
+    def test_raw_and_json(self):
+        # piped output is the dictionary's lines; --raw says so on a terminal
+        r = self.check(["--raw", "-n", "1", "Haus"], [HOUSE], True, 0)
+        r = run(["--json", "-n", "2", "Haus"], self.cwd, self.env)
+        self.assertEqual(r.returncode, 0)
+        hits = [json.loads(l) for l in r.stdout.decode().splitlines()]
+        self.assertEqual(hits[0], {
+            "line": 1, "group": "term as typed", "english": "house", "german": "Haus",
+            "english_labels": [], "german_labels": ["{n}"], "forms": ["houses", "Häuser"],
+            "raw": HOUSE})
+        self.assertEqual((hits[1]["line"], hits[1]["english"]), (2, "home"))
+        r = run(["--json", "terraced"], self.cwd, self.env)
+        hit = json.loads(r.stdout)
+        self.assertEqual((hit["line"], hit["english"], hit["german_labels"], hit["english_labels"]),
+                         (20, "terraced house", ["{n}"], ["[Br.]"]))
+        self.assertEqual(json.loads(run(["--json", "St="], self.cwd, self.env).stdout)["german_labels"],
+                         ["{f}", "(in der Stadt)"])
+
+    def on_terminal(self, args, rows, pager):
+        """zem on a pseudo-terminal of the given rows: what the terminal shows."""
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
+        env = dict(self.env, TERM="xterm", NO_COLOR="1", PAGER=pager)
+        p = subprocess.Popen([ZEM] + args, cwd=self.cwd, env=env, stdin=slave, stdout=slave,
+                             stderr=slave, close_fds=True)
+        os.close(slave)
+        out = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 30)
+            if not ready:
+                p.kill()
+                self.fail("no end of output")
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # the last holder of the terminal is gone
+                break
+            if not chunk:
+                break
+            out += chunk
+        os.close(master)
+        self.assertEqual(p.wait(timeout=30), 0)
+        return out.decode().replace("\r\n", "\n")
+
+    def test_readable_on_a_terminal_and_the_pager(self):
+        # one entry a line, blanks for "_", the labels of each side beside it
+        shown = self.on_terminal(["Haus"], 25, "sed s/^/paged:/")
+        self.assertEqual(shown.splitlines()[:3], [
+            "house \u2014 Haus {n}", "home \u2014 Haus {n}",
+            "the house is on fire \u2014 das Haus brennt"])
+        self.assertIn("terraced house [Br.] \u2014 Reihenhaus {n}\n", shown)
+        # more lines than rows: through the pager
+        shown = self.on_terminal(["Haus"], 5, "sed s/^/paged:/")
+        self.assertEqual(shown.splitlines()[:2], ["paged:house \u2014 Haus {n}",
+                                                  "paged:home \u2014 Haus {n}"])
+        self.assertEqual(len(shown.splitlines()), 8)
+        # a pager that quits at once is no failure
+        self.assertEqual(self.on_terminal(["Haus"], 5, "true"), "")
+
+    def test_utf8_lists(self):
+        # trans-de-en itself and English=German in UTF-8 are read as such
+        with open(os.path.join(self.cwd, "de-en"), "wb") as f:
+            f.write("# Version :: test\n"
+                    "Straße {f} (in der Stadt) | Straßen {pl} :: street | streets\n"
+                    "Größe {f} :: size\n".encode())
+        self.check(["-d", "de-en", "Straße"], [STREET, "streets=Straßen/ {pl}"], True, 0)
+        self.check(["-d", "de-en", "strassen"], [STREET, "streets=Straßen/ {pl}"], True, 0)
+        with open(os.path.join(self.cwd, "utf8.dic"), "wb") as f:
+            f.write("size=Größe/\r\nstreet=Straße/\r\n".encode())
+        self.check(["-d", "utf8.dic", "groesse"], ["size=Größe/"], True, 0)
+        self.check(["-d", "utf8.dic", "Strase"], [], True, 1, err_expected="Meinten Sie: Straße?\n")
+
+    def test_suggestions_from_a_large_list(self):
+        # A list read in parts at the same time: every term counted once,
+        # wherever the parts meet.
+        filler = ["%d=%d/" % (i, i * 7) for i in range(100000)]
+        size = sum(len(l) + 2 for l in filler)
+        lines, at = [], 0
+        cuts = {size // 4, size // 2, 3 * size // 4}
+        for line in filler:
+            if any(at <= c < at + len(line) + 2 for c in cuts):
+                lines.append("stasis=Stase/ {f}")
+            lines.append(line)
+            at += len(line) + 2
+        for k in (10, 40000, 70000, 99990):
+            lines.insert(k, "penalty=Strafe/ {f}")
+        lines.append("street=Straße/ {f}")
+        write_dic(os.path.join(self.cwd, "large.dic"), lines)
+        self.check(["-d", "large.dic", "Strase"], [], True, 1,
+                   err_expected="Meinten Sie: Straße, Strafe, Stase?\n")
 
     def test_rare_and_common_words_alike(self):
         # Among many lines without letters (the word is then rare: only the
@@ -307,18 +457,19 @@ class OneShot(unittest.TestCase):
         # order, after the best ones.
         n = 400000
         lines = ["e%d=das Haus %d" % (i, i) for i in range(n)]
-        lines += ["h%d=Haus %d/" % (i, i) for i in range(n // 2)]
+        lines += ["h%d=Hausnummer %d/" % (i, i) for i in range(n // 2)]
         lines.append("house=Haus/")
         write_dic(os.path.join(self.cwd, "big.dic"), lines)
         r = run(["-d", "big.dic", "Haus"], self.cwd, self.env)
         self.assertEqual(r.returncode, 0)
         out = r.stdout.decode().split("\n")[:-1]
+        # whole words of a term (file order once too many), then prefixes
         self.assertEqual(len(out), len(lines))
         self.assertEqual(out[0], "house=Haus/")
-        self.assertEqual(out[1:n // 2 + 1], lines[n:n + n // 2])
-        self.assertEqual(out[n // 2 + 1:], lines[:n])
+        self.assertTrue(out[1:n + 1] == lines[:n], "the whole words in file order")
+        self.assertTrue(out[n + 1:] == lines[n:n + n // 2], "then the prefixes")
         r = run(["-d", "big.dic", "-n", "3", "Haus"], self.cwd, self.env)
-        self.assertEqual(r.stdout.decode().split("\n")[:-1], ["house=Haus/", "h0=Haus 0/", "h1=Haus 1/"])
+        self.assertEqual(r.stdout.decode().split("\n")[:-1], ["house=Haus/", "e0=das Haus 0", "e1=das Haus 1"])
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 
 #include "core/matcher.h"
 #include "core/ranking.h"
+#include "core/search.h"
 #include "core/searcher.h"
 #include "tests/unit/test_support.h"
 
@@ -28,7 +29,12 @@ struct MatchCase {
 const MatchCase kMatchCases[] = {
     {"haus", false, false, "house=Haus/", true},
     {"haus", false, false, "HAUS", true},
-    {"Haus", false, false, "haus", false},  // a capital: case as typed
+    // a capital first letter and capitals throughout find small letters too;
+    // a capital inside a word counts
+    {"Haus", false, false, "haus", true},
+    {"HAUS", false, false, "haus", true},
+    {"McDonald", false, false, "mcdonald", false},
+    {"McDonald", false, false, "McDonald's", true},
     {"Haus", true, false, "house=Haus/", true},
     {"haus", true, false, "house=Haus/", false},
     {"strasse", false, false, "street=Stra\xE1" "e/", true},
@@ -61,19 +67,23 @@ TEST(Matcher, RanksTheTermItselfFirst) {
   struct {
     const char* Word;
     const char* Line;
-    Rank Want;
+    entry::Group Want;
   } cases[] = {
-      {"Haus", "house=Haus/", kTermIsWordAsTyped},
-      {"haus", "house=Haus/", kTermIsWord},
-      {"Haus", "household=Haushalt/", kTermBeginsWithWord},
-      {"Haus", "at_home=zu Hause", kElsewhere},
-      {"go", "to_go=gehen/", kTermIsWordAsTyped},
-      {"gross", "big=gro\xE1/", kTermIsWord},
+      {"Haus", "house=Haus/", entry::Group::TermAsTyped},
+      {"haus", "house=Haus/", entry::Group::Term},
+      {"Haus", "household=Haushalt/", entry::Group::TermPrefix},
+      {"Haus", "at_home=zu Hause", entry::Group::Elsewhere},
+      {"go", "to_go=gehen/", entry::Group::TermAsTyped},
+      {"gross", "big=gro\xE1/", entry::Group::Term},
+      {"Haus", "house=Haus/ {n} <houses, H\x84user>", entry::Group::TermAsTyped},
+      {"H\x84user", "house=Haus/ {n} <houses, H\x84user>", entry::Group::FormAsTyped},
+      {"haeuser", "house=Haus/ {n} <houses, H\x84user>", entry::Group::Form},
   };
   for (const auto& c : cases) {
     Matcher m(c.Word, MatchOptions());
     std::string line(c.Line);
-    EXPECT_EQ(m.RankOf(line.data(), line.size()), c.Want) << c.Word << " in " << c.Line;
+    EXPECT_EQ(int(entry::GroupOfCode(m.RankOf(line.data(), line.size()))), int(c.Want))
+        << c.Word << " in " << c.Line;
   }
 }
 
@@ -237,6 +247,47 @@ TEST_F(SearcherTest, APipeFindsWhatTheFileFinds) {
   EXPECT_EQ(s.Run(fileno(pipe), r).Error, 0);
   pclose(pipe);
   EXPECT_EQ(r.hits, want);
+}
+
+class ScreenRecorder : public HitSink {
+ public:
+  bool Begin(Status open_status) override {
+    status = open_status;
+    return true;
+  }
+  void Hit(StrRef line) override { hits.emplace_back(line.Ptr, line.Len); }
+  Status status = -9;
+  std::vector<std::string> hits;
+};
+
+TEST_F(SearcherTest, TheScreensRankedPass) {
+  // The best 43 in rank order, each cut to 80 characters; every line
+  // counted; an open error goes to the sink's Begin.
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "x" + std::to_string(i) + "=das Haus " + std::to_string(i) + "\r\n";
+  text += "house=Haus/\r\n" + std::string(90, 'a') + "=Haus\r\n";
+  WriteFile("d.dic", text);
+  ScreenRecorder r;
+  const SearchRequest request = {"Haus", false, "d.dic", 43};
+  const SearchResult result = SearchDictionaryRanked(request, r);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(result.Entries, 52u);
+  EXPECT_EQ(result.Hits, 43u);
+  ASSERT_EQ(r.hits.size(), 43u);
+  EXPECT_EQ(r.hits[0], "house=Haus/");
+  EXPECT_EQ(r.hits[1], std::string(80, 'a'));  // its German term is the word
+  EXPECT_EQ(r.hits[2], "x0=das Haus 0");
+  EXPECT_EQ(r.hits[42], "x40=das Haus 40");
+  ScreenRecorder missing;
+  const SearchRequest none = {"Haus", false, "none.dic", 43};
+  EXPECT_EQ(SearchDictionaryRanked(none, missing).Hits, 0u);
+  EXPECT_EQ(missing.status, kFileNotFound);
+  // From the line start only.
+  ScreenRecorder cut;
+  const SearchRequest eng = {"aaa", true, "d.dic", 43};
+  SearchDictionaryRanked(eng, cut);
+  ASSERT_EQ(cut.hits.size(), 1u);
+  EXPECT_EQ(cut.hits[0], std::string(80, 'a'));
 }
 
 class Collect : public RankedHits::Out {

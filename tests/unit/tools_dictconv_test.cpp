@@ -71,11 +71,56 @@ TEST(DictConvert, LineRules) {
       {"Crêpe :: λ-calculus ®", {"?-calculus_(R)=Cr\x88pe/"}},
       {"x\xFFy :: a\x01" "b", {"a?b=x?y/"}},
   };
-  for (auto& c : cases) EXPECT_EQ(Show(ConvertLine(c.in)), Show(c.out)) << c.in;
+  // The structure of the entries, without labels and forms.
+  ConvertOptions bare;
+  bare.Labels = false;
+  bare.Forms = false;
+  for (auto& c : cases) EXPECT_EQ(Show(ConvertLine(c.in, bare)), Show(c.out)) << c.in;
 
-  ConvertOptions noSlash;
+  ConvertOptions noSlash = bare;
   noSlash.MarkSingleWords = false;
   EXPECT_EQ(Show(ConvertLine("Haus {n} :: house", noSlash)), Show({"house=Haus"}));
+}
+
+TEST(DictConvert, LabelsAndForms) {
+  // Lines as trans-de-en writes them and the entries they give (CP437).
+  struct {
+    const char* in;
+    Lines out;
+  } cases[] = {
+      // German labels after the term, then " | " and the English ones; the
+      // plural group becomes the head entry's forms
+      {"Haus {n} | Häuser {pl} | Reihenhaus {n} | ein Haus bauen :: house | houses | "
+       "terraced house [Br.]; row house [Am.] | to build a house",
+       {"house=Haus/ {n} <houses, H\x84user>", "houses=H\x84user/ {pl}",
+        "terraced_house=Reihenhaus/ {n} | [Br.]", "row_house=Reihenhaus/ {n} | [Am.]",
+        "to_build_a_house=ein Haus bauen"}},
+      // verb forms: participles and tenses behind pronoun lists, English
+      // irregular forms in braces; the forms end at the first group that
+      // holds more than one word
+      {"gehen {vi} | gehend | gegangen | ich/er/sie ging | er/sie ist/war gegangen | "
+       "ich/er/sie ginge :: to go {went; gone} | going | gone | I/he/she went | "
+       "he/she has/had gone | I/he/she would go",
+       {"to_go=gehen/ {vi} <went, gone, going, gehend, gegangen, ging>", "going=gehend/",
+        "gone=gegangen/", "I/he/she_went=ich/er/sie ging", "he/she_has/had_gone=er/sie ist/war gegangen",
+        "I/he/she_would_go=ich/er/sie ginge"}},
+      // forms paired by position when the counts agree; labels stay with
+      // the synonym they follow; a label shared by both sides is written once
+      {"groß; schwer {adj} [ugs.] | größer; schwerer :: big; heavy [coll.] | bigger; heavier",
+       {"big=gro\xE1/ <bigger, gr\x94\xE1" "er>", "heavy=schwer/ {adj} [ugs.] | [coll.] <heavier, schwerer>",
+        "bigger=gr\x94\xE1" "er/", "heavier=schwerer/"}},
+      {"Aalfang {m} [fish.] (Fischerei) :: eel fishing [fish.] (trade) <eelfishing>",
+       {"eel_fishing=Aalfang/ {m} [fish.] (Fischerei) | (trade)"}},
+      // context inside the term moves behind it; a label with "=" is dropped
+      {"(allein) im Haus bleiben :: to stay in the house (alone)",
+       {"to_stay_in_the_house=im Haus bleiben (allein) | (alone)"}},
+      {"beim; bei dem (= bei (dem)) :: near the", {"near_the=beim/"}},
+      // abbreviations keep the labels, the head entry keeps the forms
+      {"Straße {f} /Str./ (in der Stadt) | Straßen {pl} :: street /St/ | streets",
+       {"street=Stra\xE1" "e/ {f} (in der Stadt) <streets, Stra\xE1" "en>",
+        "St=Str./ {f} (in der Stadt)", "streets=Stra\xE1" "en/ {pl}"}},
+  };
+  for (auto& c : cases) EXPECT_EQ(Show(ConvertLine(c.in)), Show(c.out)) << c.in;
 }
 
 TEST(DictConvert, StreamWritesCrLfAndDropsDuplicates) {
@@ -86,11 +131,18 @@ TEST(DictConvert, StreamWritesCrLfAndDropsDuplicates) {
       "Haus {n} :: house");  // no final line end
   std::ostringstream out;
   ConvertStats stats = ConvertStream(in, out);
-  EXPECT_EQ(out.str(), "carrion=Aas/\r\nflesh=Aas/\r\nhouse=Haus/\r\n");
+  EXPECT_EQ(out.str(),
+            "carrion=Aas/ {n} [zool.]\r\nflesh=Aas/ {n} (Lederzurichtung)\r\n"
+            "carrion=Aas/ {n} (Lederzurichtung)\r\nhouse=Haus/ {n}\r\n");
   EXPECT_EQ(stats.SourceLines, 4u);
-  EXPECT_EQ(stats.Entries, 3u);
+  EXPECT_EQ(stats.Entries, 4u);
+  // the same pair with the same labels again, forms or not, is a duplicate
+  std::istringstream twice("Haus {n} | Häuser {pl} :: house | houses\nHaus {n} :: house\n");
+  std::ostringstream out2;
+  stats = ConvertStream(twice, out2);
+  EXPECT_EQ(out2.str(), "house=Haus/ {n} <houses, H\x84user>\r\nhouses=H\x84user/ {pl}\r\n");
   EXPECT_EQ(stats.Duplicates, 1u);
-  EXPECT_EQ(stats.Bytes, out.str().size());
+  EXPECT_EQ(stats.Bytes, out2.str().size());
 }
 
 TEST(SyntheticDictionary, ExactSizeWellFormedAndRepeatable) {

@@ -1,0 +1,359 @@
+#include "core/suggest.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zem {
+namespace suggest {
+
+namespace {
+
+// What a CP437 byte folds into: one or two bytes.
+struct FoldTable {
+  char Out[256][2];
+  uint8_t Length[256];
+  FoldTable() {
+    for (int i = 0; i < 256; ++i) {
+      uint8_t b = uint8_t(i);
+      Out[b][0] = char(b);
+      Length[b] = 1;
+      if (b >= 'A' && b <= 'Z') Out[b][0] = char(b + 32);
+      if (b == '_') Out[b][0] = ' ';
+    }
+    // Umlauts and sharp s spelt out, the other CP437 capitals as small letters.
+    const struct { uint8_t b; const char* to; } kSpecial[] = {
+        {0x84, "ae"}, {0x94, "oe"}, {0x81, "ue"}, {0xE1, "ss"}, {0x8E, "ae"}, {0x99, "oe"},
+        {0x9A, "ue"}, {0x80, "\x87"}, {0x8F, "\x86"}, {0x90, "\x82"}, {0x92, "\x91"},
+        {0xA5, "\xA4"},
+    };
+    for (const auto& s : kSpecial) {
+      Length[s.b] = uint8_t(strlen(s.to));
+      Out[s.b][0] = s.to[0];
+      if (Length[s.b] == 2) Out[s.b][1] = s.to[1];
+    }
+  }
+};
+const FoldTable kFold;
+
+// The lines of [text, text + n) to the suggester (lines end at LF or CR),
+// each with its first "=": one pass over the bytes finds both, sixteen at a
+// time.
+void OfferText(const char* text, size_t n, Suggester& suggester) {
+  // Lines end at LF (a CR before it is dropped), or, in a text without LF,
+  // at CR.
+  const char end = memchr(text, '\n', n) || !memchr(text, '\r', n) ? '\n' : '\r';
+  const char* line = text;
+  const char* eq = nullptr;
+  auto offer = [&](const char* stop) {
+    if (stop > line && stop[-1] == '\r') --stop;
+    if (stop > line) suggester.Offer(line, size_t(stop - line), eq && eq < stop ? eq : nullptr);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(end), is = _mm_set1_epi8('=');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    unsigned mask = unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, ends), _mm_cmpeq_epi8(v, is))));
+    while (mask) {
+      const char* p = text + i + unsigned(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (*p == '=') {
+        if (!eq) eq = p;
+        continue;
+      }
+      offer(p);
+      line = p + 1;
+      eq = nullptr;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (text[i] == '=') {
+      if (!eq) eq = text + i;
+    } else if (text[i] == end) {
+      offer(text + i);
+      line = text + i + 1;
+      eq = nullptr;
+    }
+  }
+  offer(text + n);
+}
+
+// The lines that begin in [begin, end) of the file to the suggester; the
+// part of a line before begin belongs to the range before.
+bool OfferRange(int fd, off_t begin, off_t end, Suggester& suggester) {
+  std::vector<char> block(1 << 18);
+  size_t kept = 0;
+  off_t at = begin;
+  bool first = begin > 0;
+  for (;;) {
+    if (kept == block.size()) kept = 0;  // no entry is this long: dropped
+    ssize_t n = pread(fd, block.data() + kept, block.size() - kept, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    at += n;
+    size_t filled = kept + size_t(n), start = 0;
+    if (first) {
+      // Skip to the first line that begins in the range.
+      while (start < filled && block[start] != '\n' && block[start] != '\r') ++start;
+      if (start == filled && n > 0) {
+        kept = 0;
+        continue;
+      }
+      first = false;
+    }
+    // Lines from start up to the last line end in the block; a line that
+    // begins at or beyond end is the next range's.
+    size_t complete = filled;
+    if (n > 0)
+      while (complete > start && block[complete - 1] != '\n' && block[complete - 1] != '\r')
+        --complete;
+    off_t blockStart = at - off_t(filled);
+    size_t limit = end - blockStart < off_t(complete) ? size_t(end - blockStart) : complete;
+    // The lines beginning before limit, each to its end.
+    size_t cut = limit;
+    while (cut < complete && block[cut] != '\n' && block[cut] != '\r') ++cut;
+    if (cut > start) OfferText(block.data() + start, cut - start, suggester);
+    if (n == 0 || cut < complete || blockStart + off_t(complete) >= end) {
+      if (n == 0 && filled > complete && blockStart + off_t(complete) < end)
+        suggester.Offer(block.data() + complete, filled - complete);
+      return true;
+    }
+    kept = filled - complete;
+    memmove(block.data(), block.data() + complete, kept);
+  }
+}
+
+
+void FoldInto(std::string& out, const char* text, size_t length) {
+  out.clear();
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(text[i]);
+    out.append(kFold.Out[b], kFold.Length[b]);
+  }
+}
+
+}  // namespace
+
+std::string Fold(const char* text, size_t length) {
+  std::string out;
+  FoldInto(out, text, length);
+  return out;
+}
+
+int BoundedDistance(const char* a, size_t an, const char* b, size_t bn) {
+  // Costs in half edits: a typo's usual slips cost half: two neighbours
+  // swapped ("recieve"), a letter doubled or undoubled ("accomodation").
+  const int kOver = 2 * kMaxDistance + 1;
+  if (an > bn + kMaxDistance || bn > an + kMaxDistance) return kOver;
+  // Only the band |i - j| <= kMaxDistance of the table is kept: cell k of
+  // row i stands for column j = i + k - kMaxDistance.
+  const int W = 2 * kMaxDistance + 1;
+  int before[W], prev[W], cur[W];
+  for (int k = 0; k < W; ++k) {
+    int j = k - kMaxDistance;
+    prev[k] = j >= 0 && size_t(j) <= bn ? 2 * j : kOver;
+    before[k] = kOver;
+  }
+  for (size_t i = 1; i <= an; ++i) {
+    int best = kOver;
+    for (int k = 0; k < W; ++k) {
+      long j = long(i) + k - kMaxDistance;
+      if (j < 0 || size_t(j) > bn) {
+        cur[k] = kOver;
+        continue;
+      }
+      int v;
+      if (j == 0) {
+        v = 2 * int(i);
+      } else {
+        char x = a[i - 1], y = b[j - 1];
+        v = prev[k] + (x == y ? 0 : 2);  // (i-1, j-1)
+        // a[i-1] left out: (i-1, j); cheap when it doubles its neighbour
+        if (k + 1 < W) {
+          bool twin = (i >= 2 && a[i - 2] == x) || (i < an && a[i] == x);
+          v = std::min(v, prev[k + 1] + (twin ? 1 : 2));
+        }
+        // b[j-1] put in: (i, j-1)
+        if (k > 0) {
+          bool twin = (j >= 2 && b[j - 2] == y) || (size_t(j) < bn && b[j] == y);
+          v = std::min(v, cur[k - 1] + (twin ? 1 : 2));
+        }
+        // two neighbours swapped: (i-2, j-2), the same band cell two rows up
+        if (i >= 2 && j >= 2 && x == b[j - 2] && a[i - 2] == y && x != y)
+          v = std::min(v, before[k] + 1);
+      }
+      cur[k] = v > kOver ? kOver : v;
+      best = std::min(best, cur[k]);
+    }
+    if (best >= kOver) return kOver;
+    memcpy(before, prev, sizeof prev);
+    memcpy(prev, cur, sizeof prev);
+  }
+  int k = int(bn) - int(an) + kMaxDistance;
+  return prev[k] > kOver ? kOver : prev[k];
+}
+
+Suggester::Suggester(const std::string& word) : typed_(word) {
+  FoldInto(word_, word.data(), word.size());
+  phrase_ = word_.find(' ') != std::string::npos;
+  // Two edits turn any short word into many others: one for a word of
+  // three or four letters, none below.
+  limit_ = word_.size() <= 2 ? 0 : word_.size() <= 4 ? 2 : 2 * kMaxDistance;
+  bool in[256] = {};
+  for (char c : word_) in[uint8_t(c)] = true;
+  for (int b = 0; b < 256; ++b) {
+    foreign_[b] = 0;
+    for (int k = 0; k < kFold.Length[b]; ++k) foreign_[b] += !in[uint8_t(kFold.Out[b][k])];
+  }
+}
+
+void Suggester::Consider(const char* term, size_t length) {
+  if (length == 0) return;
+  // Folding at most doubles a byte: a term far too long or short is no
+  // candidate whatever it holds.
+  if (limit_ == 0) return;
+  if (length > word_.size() + kMaxDistance || 2 * length + kMaxDistance < word_.size()) return;
+  // Every letter the word lacks costs an edit: most terms go here.
+  int foreign = 0;
+  for (size_t i = 0; i < length; ++i) {
+    foreign += foreign_[uint8_t(term[i])];
+    if (foreign > kMaxDistance) return;
+  }
+  if (!phrase_ && (memchr(term, '_', length) || memchr(term, ' ', length))) return;
+  FoldInto(folded_, term, length);
+  int d = BoundedDistance(word_.data(), word_.size(), folded_.data(), folded_.size());
+  if (d > limit_ || (d == 0 && length == typed_.size() && memcmp(term, typed_.data(), length) == 0))
+    return;
+  Candidate& c = candidates_[folded_];
+  c.Distance = d;
+  ++c.Count;
+  uint32_t n = ++spellings_[std::string(term, length)];
+  if (n > c.SpellingCount) {
+    c.SpellingCount = n;
+    c.Spelling.assign(term, length);
+  }
+}
+
+void Suggester::Offer(const char* line, size_t length) {
+  Offer(line, length, static_cast<const char*>(memchr(line, '=', length)));
+}
+
+void Suggester::Offer(const char* line, size_t length, const char* eq) {
+  size_t english = eq ? size_t(eq - line) : length;
+  // "to_go" also stands for "go".
+  if (english > 3 && memcmp(line, "to_", 3) == 0) Consider(line + 3, english - 3);
+  else Consider(line, english);
+  if (!eq) return;
+  // The German term: up to the "/" that closes a single word, or, for a
+  // phrase or a list without slashes, up to the labels or the line end. A
+  // term longer than the word allows is no candidate: no need to find its end.
+  const char* g = eq + 1;
+  size_t rest = length - english - 1, n = 0;
+  size_t limit = std::min(rest, word_.size() + kMaxDistance + 1);
+  while (n < limit && g[n] != '/' && !(g[n] == ' ' && n + 1 < rest &&
+                                       (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
+                                        g[n + 1] == '|' || g[n + 1] == '<')))
+    ++n;
+  if (n == limit && limit < rest) return;
+  while (n > 0 && g[n - 1] == ' ') --n;
+  Consider(g, n);
+}
+
+void Suggester::Merge(const Suggester& other) {
+  for (const auto& kv : other.spellings_) spellings_[kv.first] += kv.second;
+  for (const auto& kv : other.candidates_) {
+    Candidate& c = candidates_[kv.first];
+    c.Distance = kv.second.Distance;
+    c.Count += kv.second.Count;
+  }
+  // The most frequent spelling of each candidate over both parts.
+  for (auto& kv : candidates_) {
+    Candidate& c = kv.second;
+    c.SpellingCount = 0;
+    for (const auto& sp : spellings_) {
+      if (sp.second <= c.SpellingCount) continue;
+      if (Fold(sp.first.data(), sp.first.size()) != kv.first) continue;
+      c.SpellingCount = sp.second;
+      c.Spelling = sp.first;
+    }
+  }
+}
+
+std::vector<std::string> Suggester::Best() const {
+  std::vector<const Candidate*> all;
+  int nearest = kMaxDistance + 1;
+  for (const auto& kv : candidates_) {
+    all.push_back(&kv.second);
+    nearest = std::min(nearest, kv.second.Distance);
+  }
+  std::sort(all.begin(), all.end(), [](const Candidate* a, const Candidate* b) {
+    if (a->Distance != b->Distance) return a->Distance < b->Distance;
+    if (a->Count != b->Count) return a->Count > b->Count;
+    return a->Spelling < b->Spelling;
+  });
+  // The nearest, and those half an edit further (a swap or a doubled
+  // letter more).
+  std::vector<std::string> out;
+  for (const Candidate* c : all) {
+    if (c->Distance > nearest + 1 || out.size() == kMaxSuggestions) break;
+    out.push_back(c->Spelling);
+  }
+  return out;
+}
+
+bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggester& suggester) {
+  if (kind != listkind::ListKind::Cp437) {
+    if (lseek(fd, 0, SEEK_SET) < 0) return false;
+    listkind::ListInput converted;
+    int in = converted.Start(fd, kind);
+    if (in < 0) return false;
+    std::string text;
+    std::vector<char> block(1 << 18);
+    for (;;) {
+      ssize_t n = read(in, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      text.append(block.data(), size_t(n));
+      size_t complete = text.size();
+      if (n > 0)
+        while (complete > 0 && text[complete - 1] != '\n' && text[complete - 1] != '\r') --complete;
+      OfferText(text.data(), complete, suggester);
+      text.erase(0, complete);
+      if (n == 0) return true;
+    }
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  unsigned cores = std::thread::hardware_concurrency();
+  size_t parts = cores < 2 ? 1 : cores < 4 ? cores : 4;
+  if (st.st_size < (1 << 20)) parts = 1;
+  std::vector<Suggester> each(parts, Suggester(word));
+  std::vector<std::thread> threads;
+  std::vector<char> ok(parts, 0);
+  off_t step = st.st_size / off_t(parts);
+  for (size_t k = 0; k < parts; ++k) {
+    off_t begin = off_t(k) * step, end = k + 1 == parts ? st.st_size : begin + step;
+    auto run = [&, k, begin, end]() { ok[k] = OfferRange(fd, begin, end, each[k]); };
+    if (k + 1 == parts) run();
+    else threads.emplace_back(run);
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t k = 0; k < parts; ++k) {
+    if (!ok[k]) return false;
+    suggester.Merge(each[k]);
+  }
+  return true;
+}
+
+}  // namespace suggest
+}  // namespace zem

@@ -1,0 +1,79 @@
+// Suggestions on a miss: the dictionary's terms nearest to a word that
+// nothing matched, in either language. Terms and word are compared
+// folded (small letters, umlauts and sharp s spelt out, "_" as blank), by
+// edit distance (insertions, deletions, substitutions), at most 2 (1 for
+// a word of three or four letters, none for a shorter one).
+//
+// The caller hands every line of the dictionary to Offer (one pass); the
+// work per line is finding its two terms and, for a term about as long as
+// the word, a banded distance. Host-only.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/listkind.h"
+
+namespace zem {
+namespace suggest {
+
+constexpr int kMaxDistance = 2;
+constexpr size_t kMaxSuggestions = 5;
+
+// The comparison form of a CP437 text.
+std::string Fold(const char* text, size_t length);
+
+// Edit distance of two texts in half edits (a swap of neighbours or a
+// doubled letter costs 1, any other insertion, deletion or substitution
+// 2), or 2 * kMaxDistance + 1 when it is larger.
+int BoundedDistance(const char* a, size_t an, const char* b, size_t bn);
+
+class Suggester {
+ public:
+  // word: CP437, as typed.
+  explicit Suggester(const std::string& word);
+
+  // One dictionary line (CP437, without line end); eq: its first "=" or
+  // nullptr.
+  void Offer(const char* line, size_t length);
+  void Offer(const char* line, size_t length, const char* eq);
+
+  // Takes in what another suggester for the same word saw (a part of the
+  // dictionary read at the same time).
+  void Merge(const Suggester& other);
+
+  // The nearest terms, as the dictionary spells them: those at the
+  // smallest distance found, the most frequent first, at most
+  // kMaxSuggestions. Empty when no term is within kMaxDistance.
+  std::vector<std::string> Best() const;
+
+ private:
+  void Consider(const char* term, size_t length);
+
+  struct Candidate {
+    int Distance = 0;
+    uint32_t Count = 0;
+    std::string Spelling;       // the most frequent raw spelling
+    uint32_t SpellingCount = 0;
+  };
+  std::string typed_;
+  std::string word_;  // folded
+  bool phrase_ = false;  // the word has a blank: terms of several words count
+  int limit_ = 0;        // the largest distance that counts, in half edits
+  std::unordered_map<std::string, Candidate> candidates_;  // by folded term
+  std::unordered_map<std::string, uint32_t> spellings_;    // raw term: count
+  std::string folded_;  // scratch
+  uint8_t foreign_[256];  // letters a byte folds into that the word lacks
+};
+
+// Every line of the list open on fd (read from its start, its position
+// not used) to into, a suggester for word: an ordinary CP437 file in parts
+// read at the same time, a UTF-8 list through the converter. False on a
+// read error (errno set).
+bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggester& into);
+
+}  // namespace suggest
+}  // namespace zem
