@@ -25,6 +25,7 @@ def main():
                 ctl.append(len(part) - 1)
         elif kind == "size":
             rows, cols = (int(x) for x in arg.split("x"))
+            assert 1 <= rows <= 64 and 1 <= cols <= 256, step
             ctl += bytes([0x80, rows - 1, cols - 1])
         elif kind in ("draw", "popup", "back"):
             ctl.append({"draw": 0xC0, "popup": 0xE0, "back": 0xF0}[kind])

@@ -3,7 +3,7 @@
 //
 // The input is read from both ends: the child's output from the front, the
 // steps from the back, one byte each: below 80h the next 1 to 128 bytes of
-// output, else a resize (two more bytes: rows, columns), a redraw, or the
+// output, else a resize (two more bytes: rows modulo 64, columns), a redraw, or the
 // start or end of a pop-up. Recorded terminal output works as it is
 // (corpus_input.py writes a list of steps in this form).
 #include <stddef.h>
@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "platform/posix/termmodes.h"
-#include "platform/posix/vtscreen.h"
+#include "resident/terminal/termmodes.h"
+#include "resident/terminal/vtscreen.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     switch ((s >> 4) & 7) {
-      case 0: case 1: case 2: case 3: {  // up to 255 x 255
-        int rows = 1 + step(), cols = 1 + step();
+      case 0: case 1: case 2: case 3: {  // up to 64 x 256
+        int rows = 1 + step() % 64, cols = 1 + step();
         screen.Resize(rows, cols);
         break;
       }

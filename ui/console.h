@@ -40,6 +40,10 @@ class ConsoleLayer {
   // Whether the byte ReadKey returned last belongs to a pasted text (a
   // terminal's bracketed paste) rather than to a key typed.
   virtual bool KeyWasPasted() { return false; }
+  // Whether that byte, a code below 32 or 127, stands for a character typed
+  // as its glyph (a terminal's UTF-8 note sign is CP437 13) rather than for
+  // the control key with that code.
+  virtual bool KeyWasGlyph() { return false; }
 
   virtual void Tone(uint16_t hertz) = 0;
   virtual void Wait(uint16_t milliseconds) = 0;

@@ -21,13 +21,36 @@ bool EndsEditing(KeyCode k) {
   return false;
 }
 
+bool TakesCharacter(KeyCode c) { return c >= 32 && c != 127; }
+
+// The field's text at (column, row) of the window: a character of the
+// control range (typed as its glyph) goes into its cell as it is, where
+// writing it would move the cursor instead.
+void ShowText(uint8_t column, uint8_t row, StrRef text) {
+  ConsoleLayer& con = Console();
+  con.GotoXY(column, row);
+  int from = 0;
+  for (int i = 0; i <= text.Len; ++i) {
+    if (i < text.Len && TakesCharacter(uint8_t(text.Ptr[i]))) continue;
+    if (i > from)
+      WriteAt(uint8_t(column + from), row, StrRef(text.Ptr + from, uint8_t(i - from)));
+    if (i < text.Len) {
+      con.PutCell(uint8_t(CurrentWindow.Left + column + i - 1),
+                  uint8_t(CurrentWindow.Top + row - 1), uint8_t(text.Ptr[i]),
+                  con.TextAttr());
+      con.GotoXY(uint8_t(column + i + 1), row);
+    }
+    from = uint8_t(i + 1);
+  }
+}
+
 struct Field {
   uint8_t Start, Row, Max;
   ShortString<79> Text;
   uint8_t P;
 
   void Show() {
-    WriteAt(Start, Row, Text);
+    ShowText(Start, Row, Text);
     for (uint8_t i = Text.Len; i < Max; ++i) Console().WriteChar(' ');
   }
   void Place() { Console().GotoXY(uint8_t(Start + P), Row); }
@@ -35,10 +58,10 @@ struct Field {
   // True when it was appended as the field's last character.
   bool Type(KeyCode c) {
     if (P < Text.Len) {
-      WriteAt(uint8_t(Start + P), Row, StrRef((const char*)&c, 1));
+      ShowText(uint8_t(Start + P), Row, StrRef((const char*)&c, 1));
       Text.Text[P++] = char(c);
     } else if (Text.Len < Max) {
-      WriteAt(uint8_t(Start + P), Row, StrRef((const char*)&c, 1));
+      ShowText(uint8_t(Start + P), Row, StrRef((const char*)&c, 1));
       ++P;
       Text.Append(char(c));
       return P == Max;
@@ -48,7 +71,6 @@ struct Field {
 };
 
 // A character the field takes as text: everything but the control codes.
-bool TakesCharacter(KeyCode c) { return c >= 32 && c != 127; }
 
 // The control characters that edit the field (the rest are dropped).
 bool IsEditingControl(KeyCode c) {
@@ -158,8 +180,9 @@ ShortString<79> EditField(uint8_t column, uint8_t row, uint8_t max_length,
     bool filled = false;  // the field's last place was typed
     if (press.Pasted && press.Special) {
       k = 0;  // a key sequence inside pasted text: dropped
-    } else if (!press.Special && TakesCharacter(k)) {
-      // Any code, also one of the special range: a character typed is text.
+    } else if (!press.Special && (TakesCharacter(k) || press.Glyph)) {
+      // Any code, also one of the special range or a glyph of the control
+      // range: a character typed is text.
       // Pasted text fills the field but never ends it.
       filled = f.Type(k) && !press.Pasted;
       k = 0;

@@ -56,7 +56,8 @@ bool IsSpecialCode(KeyCode code) {
 KeyPress GetKeyPress() {
   ConsoleLayer& con = Console();
   uint8_t c = con.ReadKey();
-  KeyPress k = {c, false, con.KeyWasPasted()};
+  KeyPress k = {c, false, con.KeyWasPasted(), con.KeyWasGlyph()};
+  if (k.Glyph) return k;
   if (c == 0) {
     k.Code = KeyCodeForScan(con.ReadKey());
     k.Special = true;
@@ -71,7 +72,7 @@ KeyCode GetKey() {
   KeyPress k;
   do {
     k = GetKeyPress();
-  } while (k.Pasted);
+  } while (k.Pasted || k.Glyph);
   return k.Code;
 }
 
@@ -81,7 +82,7 @@ void WaitForKey(KeyCode code) {
   bool special = IsSpecialCode(code);
   for (;;) {
     KeyPress k = GetKeyPress();
-    if (!k.Pasted && k.Code == code && k.Special == special) return;
+    if (!k.Pasted && !k.Glyph && k.Code == code && k.Special == special) return;
   }
 }
 

@@ -53,15 +53,19 @@ bool IsSpecialCode(KeyCode code);
 // One key as read: its code, and whether it is a special key (0 and a scan
 // code from the keyboard, or ESC) or a character typed, which may carry a
 // code from the special range (n-tilde is 164 like ESC). Pasted characters
-// are marked; only the input field takes them.
+// are marked; only the input field takes them. A glyph is a character whose
+// code is that of a control key (a typed note sign has the code of Enter):
+// text in the field, and no key anywhere else.
 struct KeyPress {
   KeyCode Code;
   bool Special;
   bool Pasted;
+  bool Glyph;
 };
 KeyPress GetKeyPress();
 
-// Waits for one key and returns its code; pasted characters are skipped.
+// Waits for one key and returns its code; pasted characters and glyphs are
+// skipped.
 KeyCode GetKey();
 inline KeyCode ReadKeyCode() { return GetKey(); }
 void WaitAnyKey();

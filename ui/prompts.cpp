@@ -21,7 +21,8 @@ bool AskYesNo(uint8_t column, uint8_t row, StrRef prompt) {
   do {
     Console().GotoXY(uint8_t(column + prompt.Len), row);
     c = Console().ReadKey();
-    if (Console().KeyWasPasted()) c = 0;  // only a key typed answers
+    // Only a key typed answers.
+    if (Console().KeyWasPasted() || Console().KeyWasGlyph()) c = 0;
     if (c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
   } while (c != 'J' && c != 'N');
   ClearAt(column, row, prompt.Len);

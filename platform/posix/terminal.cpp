@@ -27,10 +27,11 @@
 
 #include "platform/cellconsole.h"
 #include "platform/platform.h"
+#include "platform/posix/celldiff.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
-#include "platform/posix/visible.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/visible.h"
 #include "platform/posix/terminalkeys.h"
 
 namespace zem {
@@ -175,6 +176,7 @@ class TerminalConsole : public CellConsole {
   uint8_t ReadKey() override;
   bool KeyPressed() override;
   bool KeyWasPasted() override { return last_pasted_; }
+  bool KeyWasGlyph() override { return last_glyph_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override { sounding_ = false; }
@@ -203,6 +205,7 @@ class TerminalConsole : public CellConsole {
 
   TerminalKeys keys_;
   bool last_pasted_ = false;
+  bool last_glyph_ = false;
   struct timespec last_bell_ = {0, 0};
   uint8_t shown_[CellScreen::kImageSize];  // the cells the terminal shows
   bool redraw_ = true;                     // shown_ is not to be trusted
@@ -218,10 +221,9 @@ class TerminalConsole : public CellConsole {
 
 TerminalConsole g_console;
 
-// DOS colour number to curses colour number (red and blue swapped).
-const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                COLOR_YELLOW, COLOR_WHITE};
+// DOS colour number to curses colour number: curses numbers its eight
+// colours as ANSI does.
+short CursesColour(int dos) { return short(kDosToAnsiColour[dos & 7]); }
 
 void TerminalConsole::SetupColours() {
   colour_mode_ = kMono;
@@ -246,8 +248,8 @@ void TerminalConsole::SetupColours() {
       int index = bg * steps + fg;
       int pair = pair_zero_rotated_ ? (index + 64 - 7) % 64 : index + 1;
       if (pair == 0) continue;
-      short f = short(kCursesColour[fg & 7] + (fg & 8));
-      init_pair(short(pair), f, kCursesColour[bg]);
+      short f = short(CursesColour(fg) + (fg & 8));
+      init_pair(short(pair), f, CursesColour(bg));
     }
   }
 }
@@ -394,7 +396,7 @@ void TerminalConsole::FetchKeys(bool block) {
 
 uint8_t TerminalConsole::ReadKey() {
   while (keys_.Empty()) FetchKeys(true);
-  return keys_.Pop(last_pasted_);
+  return keys_.Pop(last_pasted_, last_glyph_);
 }
 
 bool TerminalConsole::KeyPressed() {

@@ -14,14 +14,7 @@ namespace zem {
 
 namespace {
 
-// Codes we bind with define_key: kScanKey + scan code gives 0 and the scan
-// code, kCharKey + character gives the character (keypad in application
-// mode). Far above the codes curses hands out itself.
-const int kScanKey = 0x4000;
-const int kCharKey = 0x4200;
-// The marks around pasted text (bracketed paste).
-const int kPasteStart = 0x4400;
-const int kPasteEnd = 0x4401;
+using namespace keycodes;  // far above the codes curses hands out itself
 
 // DOS scan codes of the keys a terminal can send, for no modifier, Shift,
 // Ctrl and Alt. 0 = the classic BIOS keyboard read does not report it, so
@@ -66,6 +59,8 @@ const CapKey kCapKeys[] = {
     {"kRIT5", kRight, 2}, {"kEND5", kEnd, 2},  {"kNXT5", kPgDn, 2},
 };
 
+}  // namespace
+
 // ALT + letter or digit: the scan code of the key (US layout positions, as
 // the BIOS reports them).
 uint8_t AltScan(int c) {
@@ -83,17 +78,14 @@ uint8_t AltScan(int c) {
   return 0;
 }
 
-}  // namespace
 
-void TerminalKeys::Bind(const char* seq, int code, bool replace) {
-  if (seq == nullptr || seq == reinterpret_cast<char*>(-1) || !*seq) return;
-  // Single bytes (Backspace as DEL, Ctrl+Z, ...) stay characters.
-  if (seq[1] == 0) return;
-  if (!replace && key_defined(seq) != 0) return;
-  define_key(seq, code);
-}
-
-void TerminalKeys::BindKeys() {
+void BindTerminalKeys(KeyBinder binder, void* user) {
+  auto Bind = [&](const char* seq, int code, bool replace) {
+    if (seq == nullptr || seq == reinterpret_cast<char*>(-1) || !*seq) return;
+    // Single bytes (Backspace as DEL, Ctrl+Z, ...) stay characters.
+    if (seq[1] == 0) return;
+    binder(seq, code, replace, user);
+  };
   auto scan_of = [](int key, int mod) {
     const ModKey& k = kModKeys[key];
     return mod == 0 ? k.Plain : mod == 1 ? k.Shift : mod == 2 ? k.Ctrl : k.Alt;
@@ -143,8 +135,8 @@ void TerminalKeys::BindKeys() {
   for (const CapKey& k : kCapKeys) bind_scan_cap(k.Name, scan_of(k.Key, k.Mod));
   bind_cap("kcbt", kScanKey + 0x0F);
   bind_cap("kent", kCharKey + 13);
-  define_key("\033[200~", kPasteStart);
-  define_key("\033[201~", kPasteEnd);
+  Bind("\033[200~", kPasteStart, true);
+  Bind("\033[201~", kPasteEnd, true);
 
   // 2. The sequences of xterm-compatible terminals, for descriptions that
   // lack them (TERM=screen inside tmux, a vt100 entry in an xterm): only
@@ -212,6 +204,40 @@ void TerminalKeys::BindKeys() {
   }
 }
 
+void TerminalKeys::BindKeys() {
+  BindTerminalKeys(
+      [](const char* seq, int code, bool replace, void*) {
+        if (!replace && key_defined(seq) != 0) return;
+        define_key(seq, code);
+      },
+      nullptr);
+}
+
+// ---- The queue -------------------------------------------------------------
+
+uint8_t KeyQueue::Pop(bool& pasted, bool& glyph) {
+  uint16_t b = queue_[0];
+  memmove(queue_, queue_ + 1, size_t(--len_) * sizeof queue_[0]);
+  pasted = (b & kPastedFlag) != 0;
+  glyph = (b & kGlyphFlag) != 0;
+  return uint8_t(b);
+}
+
+void KeyQueue::PushCodePoint(uint32_t cp) {
+  int c = UnicodeToCp437(cp);
+  if (c <= 0) return;  // no CP437 form: dropped, never another key
+  Push(uint8_t(c), c < 32 || c == 127);
+}
+
+void KeyQueue::PushByte(uint8_t b) {
+  if (b == 127 || b == 8)
+    Push(8);
+  else if (b != 0)  // Ctrl+@ (0) is dropped: as the DOS code 0 it would type a NUL
+    Push(b);
+}
+
+// ---- zem's console: curses decodes -----------------------------------------
+
 void TerminalKeys::TakeKeyCode(int code) {
   utf8_.Reset();
   if (code >= kScanKey && code < kScanKey + 256) {
@@ -219,9 +245,9 @@ void TerminalKeys::TakeKeyCode(int code) {
   } else if (code >= kCharKey && code < kCharKey + 256) {
     Push(uint8_t(code - kCharKey));
   } else if (code == kPasteStart) {
-    pasting_ = true;
+    SetPasting(true);
   } else if (code == kPasteEnd) {
-    pasting_ = false;
+    SetPasting(false);
   } else if (code == KEY_BACKSPACE) {
     Push(8);
   } else if (code == KEY_ENTER) {
@@ -235,20 +261,14 @@ void TerminalKeys::TakeKeyCode(int code) {
 void TerminalKeys::TakeByte(int b) {
   if (b >= 0x80) {
     int32_t cp = utf8_.Feed(uint8_t(b));
-    if (cp == Utf8Decoder::kNothing) return;
-    int c = UnicodeToCp437(uint32_t(cp));
-    if (c > 0) Push(uint8_t(c));
+    if (cp != Utf8Decoder::kNothing) PushCodePoint(uint32_t(cp));
     return;
   }
   utf8_.Reset();
-  if (b == 27 && !pasting_) {
+  if (b == 27 && !Pasting())
     AfterEscape();
-  } else if (b == 127 || b == 8) {
-    Push(8);
-  } else if (b != 0) {
-    // Ctrl+@ (0) is dropped: as the DOS code 0 it would type a NUL.
-    Push(uint8_t(b));
-  }
+  else
+    PushByte(uint8_t(b));
 }
 
 // ESC has arrived. Curses has already waited the escape delay for a key
@@ -286,16 +306,16 @@ void TerminalKeys::AfterEscape() {
 
 TerminalKeys::Event TerminalKeys::Fetch(bool block) {
   resized_ = false;
-  int before = queue_len_;
+  int before = Length();
   // A paste comes in one burst; should its end mark be lost, half a second
   // without input ends it, so that typed keys count again.
-  wtimeout(stdscr, !block ? 0 : pasting_ ? 500 : -1);
+  wtimeout(stdscr, !block ? 0 : Pasting() ? 500 : -1);
   errno = 0;
   int ch = wgetch(stdscr);
   if (ch == ERR) {
     if (!block) return kNothing;
-    if (pasting_) {
-      pasting_ = false;
+    if (Pasting()) {
+      SetPasting(false);
       return kNothing;
     }
     // A wait for a key ends without one after a signal (then the terminal
@@ -313,14 +333,164 @@ TerminalKeys::Event TerminalKeys::Fetch(bool block) {
   else
     TakeByte(ch);
   if (resized_) return kResized;
-  return queue_len_ != before ? kKey : kNothing;
+  return Length() != before ? kKey : kNothing;
 }
 
-uint8_t TerminalKeys::Pop(bool& pasted) {
-  uint16_t b = queue_[0];
-  memmove(queue_, queue_ + 1, size_t(--queue_len_) * sizeof queue_[0]);
-  pasted = (b & kPastedFlag) != 0;
-  return uint8_t(b);
+// ---- The pop-up's console: the bytes decoded here --------------------------
+
+bool ByteKeys::Start() {
+  int err;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK &&
+      setupterm(const_cast<char*>("xterm"), STDOUT_FILENO, &err) != OK)
+    return false;
+  BindTerminalKeys(
+      [](const char* seq, int code, bool replace, void* user) {
+        auto& seqs = static_cast<ByteKeys*>(user)->seqs_;
+        if (replace || seqs.count(seq) == 0) seqs[seq] = code;
+      },
+      this);
+  return true;
+}
+
+void ByteKeys::Feed(const char* bytes, size_t count) {
+  held_.append(bytes, count);
+  Process();
+  // A terminal sends a key's sequence in one piece: an ESC that ends what
+  // came is the Esc key, whatever is typed next.
+  if (held_ == "\033" && !Pasting()) Timeout();
+}
+
+void ByteKeys::Timeout() {
+  if (held_.empty()) return;
+  // A beginning of a sequence and nothing more: ESC is the Esc key, the
+  // rest is typed.
+  utf8_.Reset();
+  if (Pasting()) {
+    for (unsigned char b : held_) PushByte(b);
+    held_.clear();
+    return;
+  }
+  Push(27);
+  held_.erase(0, 1);
+  Process();
+}
+
+void ByteKeys::TakeCode(int code) {
+  utf8_.Reset();
+  if (code >= kScanKey && code < kScanKey + 256)
+    PushScan(uint8_t(code - kScanKey));
+  else if (code >= kCharKey && code < kCharKey + 256)
+    Push(uint8_t(code - kCharKey));
+  else if (code == kPasteStart)
+    SetPasting(true);
+  else if (code == kPasteEnd)
+    SetPasting(false);
+}
+
+// held_ begins with ESC: a key sequence, ALT with a key, or Esc. False when
+// more bytes must tell.
+bool ByteKeys::TakeEscape() {
+  // The longest bound sequence held_ begins with, and whether a longer one
+  // could still come.
+  auto match = [&](size_t from, size_t& length, int& code) {
+    bool longer = false;
+    length = 0;
+    for (auto it = seqs_.lower_bound(held_.substr(from, 1)); it != seqs_.end(); ++it) {
+      const std::string& seq = it->first;
+      if (seq[0] != held_[from]) break;
+      size_t n = held_.size() - from;
+      if (seq.size() <= n && held_.compare(from, seq.size(), seq) == 0) {
+        if (seq.size() > length) {
+          length = seq.size();
+          code = it->second;
+        }
+      } else if (seq.size() > n && seq.compare(0, n, held_, from, n) == 0) {
+        longer = true;
+      }
+    }
+    return longer;
+  };
+  if (Pasting()) {  // inside a paste only its end mark counts
+    static const std::string kEnd = "\033[201~";
+    if (held_.compare(0, kEnd.size(), kEnd) == 0) {
+      held_.erase(0, kEnd.size());
+      SetPasting(false);
+    } else if (held_.size() < kEnd.size() && kEnd.compare(0, held_.size(), held_) == 0) {
+      return false;
+    } else {
+      PushByte(27);
+      held_.erase(0, 1);
+    }
+    return true;
+  }
+  size_t length;
+  int code = 0;
+  bool longer = match(0, length, code);
+  if (longer && length == 0) return false;
+  if (length > 0) {
+    held_.erase(0, length);
+    TakeCode(code);
+    return true;
+  }
+  if (held_.size() < 2) return false;
+  unsigned char next = static_cast<unsigned char>(held_[1]);
+  if (next == 27) {
+    // Meta sent as ESC in front of a key sequence: Alt+F1-F10 exist on
+    // DOS, other keys come as themselves.
+    size_t inner;
+    int inner_code = 0;
+    bool more = match(1, inner, inner_code);
+    if (inner == 0 && more) return false;
+    if (inner > 0) {
+      int scan = inner_code - kScanKey;
+      held_.erase(0, 1 + inner);
+      if (scan >= 0x3B && scan <= 0x44)
+        PushScan(uint8_t(scan - 0x3B + 0x68));
+      else
+        TakeCode(inner_code);
+      return true;
+    }
+    Push(27);
+    held_.erase(0, 1);
+    return true;
+  }
+  if (next == '[' || next == 'O') {
+    // A sequence we do not know (say Ctrl+Up): swallowed whole.
+    size_t end = 2;
+    if (next == '[')
+      while (end < held_.size() && !(held_[end] >= 0x40 && held_[end] <= 0x7E)) ++end;
+    if (end >= held_.size()) return held_.size() > 32 ? (held_.clear(), true) : false;
+    held_.erase(0, end + 1);
+    return true;
+  }
+  if (uint8_t scan = AltScan(next)) {
+    PushScan(scan);
+    held_.erase(0, 2);
+    return true;
+  }
+  // ESC and the next key typed quickly: both as they are.
+  Push(27);
+  held_.erase(0, 1);
+  return true;
+}
+
+void ByteKeys::Process() {
+  while (!held_.empty()) {
+    unsigned char b = static_cast<unsigned char>(held_[0]);
+    if (b == 27) {
+      utf8_.Reset();
+      if (!TakeEscape()) return;  // wait for the rest, or the delay
+      continue;
+    }
+    held_.erase(0, 1);
+    if (b >= 0x80) {
+      int32_t cp = utf8_.Feed(b);
+      if (cp != Utf8Decoder::kNothing) PushCodePoint(uint32_t(cp));
+    } else {
+      utf8_.Reset();
+      PushByte(b);
+    }
+  }
 }
 
 }  // namespace zem

@@ -74,6 +74,7 @@ uint8_t TestConsole::ReadKey() {
   uint16_t k = keys_.front();
   keys_.pop_front();
   last_pasted_ = (k & kPasted) != 0;
+  last_glyph_ = (k & kGlyph) != 0;
   return uint8_t(k);
 }
 

@@ -75,6 +75,7 @@ class TestConsole : public CellConsole {
   uint8_t ReadKey() override;
   bool KeyPressed() override;
   bool KeyWasPasted() override { return last_pasted_; }
+  bool KeyWasGlyph() override { return last_glyph_; }
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
   void Silence() override;
@@ -120,6 +121,9 @@ class TestConsole : public CellConsole {
   // Text as a terminal's bracketed paste delivers it: each byte a key that
   // KeyWasPasted marks.
   void PushPaste(const std::string& text);
+  // A character typed as its glyph: a code below 32 (or 127) that
+  // KeyWasGlyph marks.
+  void PushGlyph(uint8_t code) { keys_.push_back(uint16_t(kGlyph | code)); }
   void PushKeys(std::initializer_list<uint8_t> codes);
   void PushText(const std::string& text);  // each byte one key
   void PushSpecial(uint8_t scan_code);     // 0, then the scan code
@@ -148,7 +152,9 @@ class TestConsole : public CellConsole {
   uint32_t clock_ = 0;  // hundredths since midnight
   std::deque<uint16_t> keys_;  // the byte, kPasted for a pasted one
   static constexpr uint16_t kPasted = 0x100;
+  static constexpr uint16_t kGlyph = 0x200;
   bool last_pasted_ = false;
+  bool last_glyph_ = false;
   int idle_polls_ = 0;
   bool installed_ = false;
 };

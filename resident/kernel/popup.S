@@ -82,6 +82,8 @@ RunPopup:
 	je	.LPopupSwapIn
 	call	ForeignBlocks
 	jc	.LPopupRefused
+	call	DmaInRegion
+	jc	.LPopupRefused
 	TESTBITS	(KF_EMS|KF_XMS), KD(KernelFlags)
 	jnz	.LPopupSwapIn
 	call	ImageNames
@@ -321,6 +323,79 @@ ForeignBlocks:
 5:	clc
 	ret
 
+# EBP, EDI: the linear bounds of the region being exchanged (clobbers AX,
+# DX).
+RegionBounds:
+	call	RegionSegment
+	movzwl	%ax, %ebp
+	shll	$4, %ebp
+	movl	KD(SwapSize), %edi
+	addl	%ebp, %edi
+	ret
+
+# CF when a DMA channel runs through the region being exchanged (a sound
+# card's auto-initialising transfer, say): the memory would be swapped out
+# under it. The controllers' mode and mask registers do not read back, so
+# a running channel is told by its address moving within about 2 ms (2,000
+# port reads): the sum of the channel addresses that lie in the region
+# changes. A channel that stands cannot move while the pop-up runs with the
+# device interrupts masked; one that runs elsewhere does no harm.
+DmaInRegion:
+	call	RegionBounds
+	call	DmaSum
+	pushl	%ebx
+	movw	$2000, %cx
+1:	inb	$0x61, %al
+	loop	1b
+	call	DmaSum
+	popl	%eax
+	subl	%ebx, %eax
+	negl	%eax				# CF: the sums differ
+	ret
+
+# EBX = the sum of the addresses of DMA channels 0-3 and 5-7 (words, from
+# 0C0h on) that lie within EBP..EDI.
+DmaSum:
+	xorl	%ebx, %ebx
+	movw	$DmaChannels, %si
+	movw	$7, %cx
+1:	lodsw
+	pushw	%cx
+	movw	%ax, %cx			# CL = address port, CH = page port
+	movw	$0x0C, %dx
+	testb	%cl, %cl
+	jns	2f
+	movb	$0xD8, %dl			# the second controller
+2:	outb	%al, %dx			# the flip-flop to the low byte
+	movb	%cl, %dl
+	inb	%dx, %al
+	movb	%al, %ah
+	inb	%dx, %al
+	xchgb	%al, %ah
+	movzwl	%ax, %eax
+	movb	%ch, %dl
+	pushl	%eax
+	inb	%dx, %al			# the page
+	movzbl	%al, %edx
+	popl	%eax
+	testb	%cl, %cl
+	jns	3f
+	andb	$0xFE, %dl			# a word channel counts words
+	shll	$1, %eax
+3:	shll	$16, %edx
+	addl	%edx, %eax
+	cmpl	%ebp, %eax
+	jb	4f
+	cmpl	%edi, %eax
+	jae	4f
+	addl	%eax, %ebx
+4:	popw	%cx
+	loop	1b
+	ret
+DmaChannels:					# address port, page port
+	.byte	0x00, 0x87, 0x02, 0x83, 0x04, 0x81, 0x06, 0x82
+	.byte	0xC4, 0x8B, 0xC8, 0x89, 0xCC, 0x8A
+
 # CF (below) when DOS is older than 3.10, which keeps no extended error
 # information to put back.
 ExtendedErrorDos:
@@ -524,11 +599,7 @@ SafeVectors:
 	outb	%al, $0xA1
 .LSafeMasked:
 	movb	$0, KS(RegionVectorCount)
-	call	RegionSegment
-	movzwl	%ax, %ebp
-	shll	$4, %ebp			# EBP, EDI: the region's linear bounds
-	movl	KD(SwapSize), %edi
-	addl	%ebp, %edi
+	call	RegionBounds
 	pushw	%es
 	xorw	%bx, %bx			# BX = 4 x vector
 	movw	%bx, %es

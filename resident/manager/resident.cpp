@@ -172,6 +172,64 @@ static void ManagerExit() {
   if (!Manager.SwapRequested || Kd.SwapActive == 0) RestoreAllVectors();
 }
 
+// The installed copy could not bring its image in for the removal (its file
+// gone or short, the store failing): it is removed from here without it,
+// when every vector it hooked still leads to it. Its previous handlers go
+// back, its module leaves the chain, and its store, environment block and
+// memory are freed. 1 when removed.
+static uint32_t RemoveWithoutImage(FarPtr record, const ModuleRecord& r) {
+  const uint16_t seg = r.Owner.Seg, kd = r.Owner.Off;
+  auto at = [&](uint16_t offset) { return MakeFar(seg, uint16_t(kd + offset)); };
+  VectorHookEntry hooks[kVectorHooksMax];
+  FarRead(hooks, at(KD_VectorHook), sizeof hooks);
+  for (const VectorHookEntry& h : hooks)
+    if (h.Active && GetVector(h.Vector) != FromFarP(h.Handler)) return 0;
+  for (VectorHookEntry& h : hooks)
+    if (h.Active) {
+      SetVector(h.Vector, FromFarP(h.Previous));
+      h.Active = 0;
+    }
+  FarWrite(at(KD_VectorHook), hooks, sizeof hooks);
+  if (PeekB(seg, uint16_t(kd + KD_ModuleLinked)) == 1) {
+    if (r.Older.Seg || r.Older.Off)
+      FarWrite(MakeFar(r.Older.Seg, uint16_t(r.Older.Off + MR_Newer)), &r.Newer, 4);
+    if (r.Newer.Seg || r.Newer.Off)
+      FarWrite(MakeFar(r.Newer.Seg, uint16_t(r.Newer.Off + MR_Older)), &r.Older, 4);
+    PokeB(seg, uint16_t(kd + KD_ModuleLinked), 0);
+  }
+  const uint32_t removed = 1;
+  FarWrite(MakeFar(FarSeg(record), uint16_t(FarOff(record) + MR_RemovalResult)), &removed, 4);
+  // KernelState lies directly below KernelData.
+  const uint16_t psp = PeekW(seg, uint16_t(kd - KS_SIZE + KS_ProgramPSP));
+  const uint16_t env = PeekW(psp, PSP_Environment);
+  if (env) DosFree(env);
+  if (PeekB(seg, uint16_t(kd + KD_SwapActive))) {
+    const uint16_t flags = PeekW(seg, uint16_t(kd + KD_KernelFlags));
+    Regs regs = NewRegs();
+    regs.edx = PeekW(seg, uint16_t(kd + KD_StoreHandle));
+    if (flags & KF_EMS) {
+      regs.eax = 0x4500;
+      Intr(0x67, regs);
+    } else if (flags & KF_XMS) {
+      FarP entry;
+      FarRead(&entry, at(KD_XmsEntry), sizeof entry);
+      regs.eax = 0x0A00;
+      XmsCall(FromFarP(entry), &regs);
+    } else {
+      const uint16_t fields[] = {KD_SwapFileName, KD_SwapTempName};
+      for (uint16_t field : fields) {
+        char name[sizeof Kd.SwapFileName];
+        FarRead(name, at(field), sizeof name);
+        name[sizeof name - 1] = 0;
+        FileSetAttributes(name, 0);
+        FileDelete(name);
+      }
+    }
+  }
+  DosFree(psp);
+  return removed;
+}
+
 uint32_t CallRemovalEntry(FarPtr record) {
   ModuleRecord r;
   FarRead(&r, record, sizeof r);
@@ -179,6 +237,9 @@ uint32_t CallRemovalEntry(FarPtr record) {
   KernelRemovalCall(FromFarP(r.Entry));
   uint32_t result;
   FarRead(&result, MakeFar(FarSeg(record), uint16_t(FarOff(record) + MR_RemovalResult)), 4);
+  if (result != 1 &&
+      PeekW(r.Owner.Seg, uint16_t(r.Owner.Off - KS_SIZE + KS_SwapError)) != 0)
+    result = RemoveWithoutImage(record, r);
   return result;
 }
 

@@ -69,6 +69,18 @@ class ResidentCase(H.DosBoxTestCase):
         box.type(line)
         box.keys("Return")
 
+    def installed(self, tail, **kw):
+        """TSRTEST installed, then TSRWAIT waiting for keys (sync "wait"),
+        then the batch lines tail(box); returns the session, ready, and the
+        free paragraphs of before the installation."""
+        box = self.session(*self.PROGRAMS, **kw)
+        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait")] + tail(box))
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
+        self.wait_ready(box)
+        return box, free_before
+
     def wait_ready(self, box, n=0):
         box.wait_text("READY %d" % n, timeout=15)
         # Give the program time to sit down in its wait.
@@ -380,13 +392,8 @@ class DiskStore(ResidentCase):
         # interrupted program gets its memory back from the other file and
         # goes on untouched, the copy says so on the last row and retires:
         # no more pop-ups, no files, and a removal run frees it.
-        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
-        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
-                   "TSRTEST /U > U.TXT", box.sync("u")])
-        box.wait_sync("pre")
-        free_before = free_paragraphs(box)
-        box.release()
-        self.wait_ready(box)
+        box, free_before = self.installed(lambda box: ["TSRTEST /U > U.TXT", box.sync("u")],
+                                          conf={"dos": {"ems": "false"}})
         box.keys("alt+Tab")
         box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
         os.remove(box.path(IMAGE))
@@ -514,6 +521,26 @@ class DeviceInterrupts(ResidentCase):
         self.assertEqual(after & 0x2810, 0, "%04X after the pop-up" % after)
         self.assertEqual(popup & 0x2810, 0x2810, "%04X during the pop-up" % popup)
         self.assertEqual(popup & 0x47C0, after & 0x47C0, "%04X during, %04X after" % (popup, after))
+
+
+class RunningDma(ResidentCase):
+
+    def test_no_popup_while_dma_runs_through_the_region(self):
+        # DMAPLAY plays its own buffer through auto-initialised DMA: a
+        # pop-up would swap that memory out under the transfer. Refused,
+        # and the pop-up works once the sound has stopped.
+        box = self.session("TSRTEST.COM", "DMAPLAY.COM", "TSRWAIT.COM",
+                           conf={"sblaster": {"sbtype": "sb16", "sbbase": "220", "irq": "7",
+                                              "dma": "1", "hdma": "5"}})
+        box.start(["TSRTEST", "DMAPLAY", box.sync("play"), "TSRWAIT K", box.sync("wait")])
+        self.wait_ready(box)
+        self.refused(box)
+        box.keys("Escape")
+        self.assertEqual(box.wait_sync("play"), 0)
+        box.release()
+        self.wait_ready(box)
+        self.popup(box, 1)
+        self.assertUntouched(box, "wait")
 
 
 class LaterHooksOutsideTheRegion(ResidentCase):

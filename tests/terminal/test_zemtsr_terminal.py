@@ -375,6 +375,37 @@ class HostileOutput(ZemtsrCase):
                 self.assertEqual(r.wait_end()[:2], (0, "same"))
 
 
+class PopupKeys(ZemtsrCase):
+    """What is typed or pasted into the pop-up reaches its field as the
+    characters they are; a paste never acts as keys."""
+
+    def test_typed_and_pasted_characters_reach_the_field(self):
+        for typed, pasted, field in (("Straße", None, "Straße"),
+                                     ("äöüß", None, "äöüß"),
+                                     ("a♪◘←b", None, "a♪◘←b"),
+                                     (None, "Haus\nn\n", "Hausn"),
+                                     (None, "Größe\r\n", "Größe")):
+            with self.subTest(typed=typed, pasted=pasted):
+                r = Run(self, [CHILD, "keys", "keys.log"])
+                r.wait(r"size 80x25", "key echo")
+                r.keys("M-Tab")
+                r.wait(re.escape(PROMPT), "pop-up prompt")
+                if typed:
+                    r.keys("-l:" + typed)
+                else:
+                    self.tmux("set-buffer", "-b", "p", pasted)
+                    self.tmux("paste-buffer", "-p", "-b", "p", "-t", r.name)
+                r.wait(re.escape(PROMPT + " " + field + " "), "the field")
+                self.assertNotRegex(r.text(), QUESTION)  # no search ran
+                r.keys("C-y", "-l:house", "Enter")
+                r.wait(QUESTION, "question")
+                r.keys("n")
+                r.wait_gone(TITLE, "the pop-up")
+                r.keys("C-d")
+                r.wait_end()
+                self.assertEqual(self.read_log(r), b"\x04")
+
+
 class Sizes(ZemtsrCase):
 
     def test_centred_on_a_larger_terminal(self):

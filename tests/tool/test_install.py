@@ -226,6 +226,7 @@ class Installed(unittest.TestCase):
             cases += [("zemtsr's key names", {}, ["zemtsr", "--key", "F1"],
                        ["F1", "F10", "F11", "F12"]),
                       ("zemtsr's key names after =", {}, ["zemtsr", "--key", "=", "M"], ["M-z"]),
+                      ("zemtsr's options", {}, ["zemtsr", "--q"], ["--quiet"]),
                       ("zemtsr's program", {}, ["zemtsr", "--key", "F2", "zemt"], ["zemtsr"]),
                       ("zemtsr's program after --key=", {},
                        ["zemtsr", "--key", "=", "F2", "zemt"], ["zemtsr"])]

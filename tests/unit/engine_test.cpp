@@ -11,6 +11,7 @@
 
 #include "core/matcher.h"
 #include "core/ranking.h"
+#include "core/search.h"
 #include "core/searcher.h"
 #include "tests/unit/test_support.h"
 
@@ -246,6 +247,47 @@ TEST_F(SearcherTest, APipeFindsWhatTheFileFinds) {
   EXPECT_EQ(s.Run(fileno(pipe), r).Error, 0);
   pclose(pipe);
   EXPECT_EQ(r.hits, want);
+}
+
+class ScreenRecorder : public HitSink {
+ public:
+  bool Begin(Status open_status) override {
+    status = open_status;
+    return true;
+  }
+  void Hit(StrRef line) override { hits.emplace_back(line.Ptr, line.Len); }
+  Status status = -9;
+  std::vector<std::string> hits;
+};
+
+TEST_F(SearcherTest, TheScreensRankedPass) {
+  // The best 43 in rank order, each cut to 80 characters; every line
+  // counted; an open error goes to the sink's Begin.
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "x" + std::to_string(i) + "=das Haus " + std::to_string(i) + "\r\n";
+  text += "house=Haus/\r\n" + std::string(90, 'a') + "=Haus\r\n";
+  WriteFile("d.dic", text);
+  ScreenRecorder r;
+  const SearchRequest request = {"Haus", false, "d.dic", 43};
+  const SearchResult result = SearchDictionaryRanked(request, r);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(result.Entries, 52u);
+  EXPECT_EQ(result.Hits, 43u);
+  ASSERT_EQ(r.hits.size(), 43u);
+  EXPECT_EQ(r.hits[0], "house=Haus/");
+  EXPECT_EQ(r.hits[1], std::string(80, 'a'));  // its German term is the word
+  EXPECT_EQ(r.hits[2], "x0=das Haus 0");
+  EXPECT_EQ(r.hits[42], "x40=das Haus 40");
+  ScreenRecorder missing;
+  const SearchRequest none = {"Haus", false, "none.dic", 43};
+  EXPECT_EQ(SearchDictionaryRanked(none, missing).Hits, 0u);
+  EXPECT_EQ(missing.status, kFileNotFound);
+  // From the line start only.
+  ScreenRecorder cut;
+  const SearchRequest eng = {"aaa", true, "d.dic", 43};
+  SearchDictionaryRanked(eng, cut);
+  ASSERT_EQ(cut.hits.size(), 1u);
+  EXPECT_EQ(cut.hits[0], std::string(80, 'a'));
 }
 
 class Collect : public RankedHits::Out {

@@ -1,6 +1,7 @@
 // The hot key of zemtsr on a terminal: names and the matcher on the input
 // stream.
-#include "platform/posix/hotkey.h"
+#include "resident/terminal/hotkey.h"
+#include "platform/posix/terminalkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,46 @@ TEST(HotKeyMatcher, AnyOfSeveralForms) {
   f = Feed(m, "1~");
   EXPECT_EQ("", f.Pass);
   EXPECT_TRUE(f.Hot);
+}
+
+// The pop-up's keys, decoded from the bytes an xterm sends: each character
+// as its CP437 byte (a glyph of the control range marked as such, one
+// without a CP437 form dropped), key sequences as 0 and the scan code,
+// pasted text marked.
+TEST(ByteKeys, BytesBecomeTheKeysOfTheDosKeyboard) {
+  setenv("TERM", "xterm", 1);
+  const struct {
+    const char* What;
+    std::vector<std::string> Reads;  // what each read from the terminal got
+    std::string Keys;                // P: pasted, G: glyph before the byte
+  } kCases[] = {
+      {"umlauts", {"Stra\xc3\x9f" "e \xc3\xa4\xc3\xb6\xc3\xbc"}, "Stra\xe1" "e \x84\x94\x81"},
+      {"split over reads", {"\xc3", "\x9f\033[", "A"}, std::string("\xe1\0H", 3)},
+      {"glyphs are text", {"\xe2\x99\xaa\xe2\x97\x98\xe2\x86\x90"}, "G\rG\bG\033"},
+      {"no CP437 form: dropped", {"a\xe2\x82\xac\xf0\x9f\x98\x80" "b"}, "ab"},
+      {"control keys", {"\r\x7f\b\x19\t"}, "\r\b\b\x19\t"},
+      {"keys and Alt", {"\033OP\033[15~\033[5~\033h\0331"}, std::string("\0;\0?\0I\0#\0x", 10)},
+      {"Esc at the end of a read", {"\033", "h"}, "\033h"},
+      {"unknown sequence swallowed", {"\033[1;9Qx"}, "x"},
+      {"paste", {"\033[200~Haus\r\nn\r\xc3\xa4\033[A\033[201~z"},
+       "PHPaPuPsP\rP\nPnP\rP\x84P\033P[PAz"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.What);
+    ByteKeys keys;
+    ASSERT_TRUE(keys.Start());
+    for (const std::string& read : c.Reads) keys.Feed(read.data(), read.size());
+    keys.Timeout();
+    std::string got;
+    while (!keys.Empty()) {
+      bool pasted, glyph;
+      uint8_t b = keys.Pop(pasted, glyph);
+      if (pasted) got += 'P';
+      if (glyph) got += 'G';
+      got += char(b);
+    }
+    EXPECT_EQ(c.Keys, got);
+  }
 }
 
 }  // namespace

@@ -158,6 +158,26 @@ TEST_F(EditorTest, PastedTextFillsTheFieldAndNeverEndsIt) {
   }
 }
 
+// A character typed as its glyph (the note sign has the code of Enter, the
+// inverse bullet that of Backspace, the left arrow that of ESC) is text;
+// the same codes as keys edit, and a glyph in the field's last place ends
+// it like any character typed.
+TEST_F(EditorTest, GlyphsAreTextNeverKeys) {
+  for (uint8_t code : {13, 8, 27, 25, 20, 1, 127}) {
+    SCOPED_TRACE(int(code));
+    con.PushGlyph(code);
+    Result r = Edit("z" + kEnter, "ab");
+    EXPECT_EQ(r.Text, std::string("ab") + char(code) + "z");
+    EXPECT_EQ(con.RowText(1, 1, 6), std::string(" ab") + char(code) + "z ");
+    EXPECT_EQ(r.Exit, 13);
+    EXPECT_EQ(con.KeysLeft(), 0u);
+  }
+  con.PushGlyph(13);
+  Result r = Edit("", "abcdefghi");
+  EXPECT_EQ(r.Text, "abcdefghi\r");
+  EXPECT_EQ(r.Exit, 13);
+}
+
 TEST_F(EditorTest, ContentChecks) {
   struct Case {
     uint8_t Kind;

@@ -2,7 +2,7 @@
 set(P ${CMAKE_SOURCE_DIR}/tests/dosbox/progs)
 
 # Linked with the run-time and the look-up code.
-foreach(base dosflag fattr gfx13 hitname irqhook mousepos readdict srchbnch srchtest tickspin victim)
+foreach(base dmaplay dosflag fattr gfx13 hitname irqhook mousepos readdict srchbnch srchtest tickspin victim)
   string(TOUPPER ${base} upper)
   dos_program(${upper}.COM ${DOS_RUNTIME_SOURCES} ${DOS_LOOKUP_SOURCES} ${P}/${base}.cpp)
 endforeach()

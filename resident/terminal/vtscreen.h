@@ -13,7 +13,7 @@
 
 #include <vterm.h>
 
-#include "platform/posix/vtguard.h"
+#include "resident/terminal/vtguard.h"
 
 namespace zem {
 
@@ -87,7 +87,7 @@ class VtScreen {
   bool keep_scrolled_ = false;
   std::deque<std::string> scrolled_;
   // The rows above the screen, newest last, for a screen that grows back.
-  static const size_t kMaxHistory = 1000;
+  static const size_t kMaxHistory = 300;
   std::deque<std::vector<VTermScreenCell>> history_;
   bool reverse_screen_ = false;  // DECSCNM: libvterm hands out cells flipped
   VtGuard guard_;

@@ -1,5 +1,4 @@
-#define NCURSES_WIDECHAR 1
-#include "platform/posix/popupconsole.h"
+#include "resident/terminal/popupconsole.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,32 +8,28 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/posix/celldiff.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
-#include "platform/posix/passthrough.h"
+#include "resident/terminal/passthrough.h"
 
 namespace zem {
 
 namespace {
 
 const int kColumns = CellScreen::kColumns, kRows = CellScreen::kRows;
+// How long a beginning of a key sequence waits for the rest ($ESCDELAY
+// overrides it).
+int EscapeDelayMs() {
+  const char* env = getenv("ESCDELAY");
+  int ms = env ? atoi(env) : 0;
+  return ms > 0 && ms < 10000 ? ms : 25;
+}
 
 long NowMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// DOS colour number to ANSI colour number (red and blue swapped).
-const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void AddAttr(std::string& out, uint8_t a) {
-  char sgr[40];
-  int fg = a & 0x0F, bg = (a >> 4) & 7;
-  snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
-           fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8], 40 + kAnsi[bg],
-           (a & 0x80) ? ";5" : "");
-  out += sgr;
 }
 
 void AddMove(std::string& out, int row, int col) {
@@ -68,10 +63,7 @@ bool PopupConsole::Show(const std::string& typed_ahead) {
   Place();
   shown_ = true;
   last_flush_ms_ = NowMs();
-  if (!typed_ahead.empty()) {
-    ssize_t r = write(key_pipe_[1], typed_ahead.data(), typed_ahead.size());
-    (void)r;
-  }
+  keys_.Feed(typed_ahead.data(), typed_ahead.size());
   return true;
 }
 
@@ -88,28 +80,12 @@ void PopupConsole::Flush() {
     return;
   }
   const uint8_t* cells = screen_.Cells();
-  int attr = -1;
-  int at_row = -1, at_col = -1;  // where the terminal's cursor stands
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kColumns; ++x) {
-      int i = (y * kColumns + x) * 2;
-      if (valid_ && cells[i] == shown_cells_[i] &&
-          cells[i + 1] == shown_cells_[i + 1])
-        continue;
-      if (y != at_row || x != at_col) AddMove(out, top_ + y, left_ + x);
-      if (cells[i + 1] != attr) {
-        attr = cells[i + 1];
-        AddAttr(out, uint8_t(attr));
-      }
-      AppendUtf8(out, Cp437ToUnicode(cells[i]));
-      shown_cells_[i] = cells[i];
-      shown_cells_[i + 1] = cells[i + 1];
-      at_row = y;
-      at_col = x + 1;
-    }
-  }
+  CellDiffPlace place;
+  place.Left = left_;
+  place.Top = top_;
+  DrawCellDiff(cells, valid_ ? shown_cells_ : nullptr, kRows, kColumns, place, out);
+  memcpy(shown_cells_, cells, sizeof shown_cells_);
   valid_ = true;
-  out += "\033[0m";
   if (!CursorHidden()) {
     AddMove(out, top_ + screen_.CursorY() - 1, left_ + screen_.CursorX() - 1);
     out += "\033[?25h";
@@ -147,41 +123,12 @@ void PopupConsole::TimeOfDay(uint8_t& hours, uint8_t& minutes,
 }
 
 // ---- Keys ------------------------------------------------------------------
-// The bytes typed go into a pipe that a curses screen of its own reads, so
-// the pop-up decodes keys exactly as the terminal console does; that screen
-// draws nothing (its output goes nowhere).
 
 bool PopupConsole::StartKeys() {
   if (keys_started_) return keys_ready_;
   keys_started_ = true;
-  if (pipe2(key_pipe_, O_CLOEXEC) != 0) return false;
-  fcntl(key_pipe_[1], F_SETFL, O_NONBLOCK);
-  FILE* in = fdopen(key_pipe_[0], "r");
-  FILE* out = fopen("/dev/null", "w");
-  SCREEN* screen = newterm(nullptr, out, in);
-  if (screen == nullptr) screen = newterm("xterm", out, in);
-  if (screen == nullptr) return false;
-  set_term(screen);
-  if (getenv("ESCDELAY") == nullptr) set_escdelay(25);
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  keys_.BindKeys();
-  keys_ready_ = true;
-  return true;
-}
-
-// Hands what the terminal sent to the key decoding; true when there are
-// keys now.
-bool PopupConsole::FetchKeys() {
-  for (;;) {
-    int waiting = 0;
-    ioctl(key_pipe_[0], FIONREAD, &waiting);
-    keys_.Fetch(false);
-    if (!keys_.Empty()) return true;
-    if (waiting == 0) return false;
-  }
+  keys_ready_ = keys_.Start();
+  return keys_ready_;
 }
 
 void PopupConsole::TakeInput(int timeout_ms) {
@@ -196,22 +143,31 @@ void PopupConsole::TakeInput(int timeout_ms) {
   }
   if (bytes.empty()) return;
   if (too_small_) return;  // nothing to type into until it is large enough
-  ssize_t r = write(key_pipe_[1], bytes.data(), bytes.size());
-  (void)r;
+  keys_.Feed(bytes.data(), bytes.size());
 }
 
 uint8_t PopupConsole::ReadKey() {
   for (;;) {
-    if (!too_small_ && FetchKeys()) return keys_.Pop(last_pasted_);
+    if (!too_small_ && !keys_.Empty()) return keys_.Pop(last_pasted_, last_glyph_);
     Flush();
-    TakeInput(-1);
+    // A beginning of a key sequence waits the escape delay for the rest;
+    // a paste whose end mark is lost ends after half a second.
+    if (keys_.Holding()) {
+      TakeInput(EscapeDelayMs());
+      if (keys_.Holding() && keys_.Empty()) keys_.Timeout();
+    } else if (keys_.Pasting()) {
+      TakeInput(500);
+      if (keys_.Empty() && !keys_.Holding()) keys_.SetPasting(false);
+    } else {
+      TakeInput(-1);
+    }
   }
 }
 
 bool PopupConsole::KeyPressed() {
-  if (!too_small_ && FetchKeys()) return true;
+  if (!too_small_ && !keys_.Empty()) return true;
   TakeInput(0);
-  return !too_small_ && FetchKeys();
+  return !too_small_ && !keys_.Empty();
 }
 
 }  // namespace zem

@@ -1,4 +1,4 @@
-#include "platform/posix/vtguard.h"
+#include "resident/terminal/vtguard.h"
 
 #include <stdlib.h>
 
@@ -82,10 +82,18 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
     if (lead_c2_) {
       // C2 80-9F: a C1 control in UTF-8, which libvterm mishandles in
       // insert mode; the copy does without it.
+      // A C2 that no continuation byte follows is shown as the
+      // replacement character it is, so that no C2 80-9F can form across
+      // a sequence dropped in between.
       lead_c2_ = false;
       if (u >= 0x80 && u <= 0x9F) continue;
-      pending_ += '\xC2';
-      TrackCharacter(0xC2);
+      if (u >= 0xA0 && u <= 0xBF) {
+        pending_ += '\xC2';
+        TrackCharacter(0xC2);
+      } else {
+        pending_ += "\xEF\xBF\xBD";
+        for (unsigned char c : std::string("\xEF\xBF\xBD")) TrackCharacter(c);
+      }
     }
     switch (state_) {
       case kGround:
@@ -129,6 +137,11 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
             if (seq_.size() > 2) bad_ = true;  // a third intermediate
             seq_ += b;
           } else {
+            // After intermediates, libvterm still takes [ ] P _ ^ X as the
+            // start of a control sequence or string: such an ESC is dropped.
+            if (seq_.size() > 1 && (b == '[' || b == ']' || b == 'P' || b == '_' ||
+                                    b == '^' || b == 'X'))
+              bad_ = true;
             seq_ += b;
             state_ = kGround;
             if (!bad_) Esc(b, sink);

@@ -1,7 +1,8 @@
 // The console of zemtsr's pop-up on a terminal: the 80 x 25 cells drawn
-// over the child's screen, centred in a larger terminal, with keys read
-// through the terminal console's key decoding. While it waits for a key,
-// the child's output keeps flowing into the child's screen copy.
+// over the child's screen, centred in a larger terminal, with keys decoded
+// from the bytes the terminal sends (the sequences of the terminal
+// console). While it waits for a key, the child's output keeps flowing
+// into the child's screen copy.
 #pragma once
 #include <stdint.h>
 
@@ -44,6 +45,7 @@ class PopupConsole final : public CellConsole {
                  uint8_t& hundredths) override;
   uint16_t EquipmentWord() override { return 0x0020; }  // colour
   bool KeyWasPasted() override { return last_pasted_; }
+  bool KeyWasGlyph() override { return last_glyph_; }
 
  protected:
   void Bell() override;
@@ -53,7 +55,6 @@ class PopupConsole final : public CellConsole {
   void Place();
   void Flush();
   void TakeInput(int timeout_ms);
-  bool FetchKeys();
   bool StartKeys();
 
   Passthrough& pass_;
@@ -64,11 +65,11 @@ class PopupConsole final : public CellConsole {
   int left_ = 0, top_ = 0;
   uint8_t shown_cells_[CellScreen::kImageSize];
   long last_flush_ms_ = 0;
-  TerminalKeys keys_;
+  ByteKeys keys_;
   bool keys_started_ = false;
   bool keys_ready_ = false;
   bool last_pasted_ = false;
-  int key_pipe_[2] = {-1, -1};  // bytes typed, for the key decoding
+  bool last_glyph_ = false;
 };
 
 }  // namespace zem
