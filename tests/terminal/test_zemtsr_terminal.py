@@ -604,9 +604,13 @@ class StartAndEnd(ZemtsrCase):
                     r.wait(re.escape(PROMPT), "pop-up prompt")
                 self.tmux("kill-pane", "-t", r.name)
                 deadline = time.time() + TIMEOUT
-                while any(os.path.exists("/proc/%s/cmdline" % p)
-                          and open("/proc/%s/stat" % p).read().split()[2] != "Z"
-                          for p in zemtsr + child):
+                def alive(pid):
+                    try:  # gone between two looks counts as gone
+                        with open("/proc/%s/stat" % pid) as f:
+                            return f.read().split()[2] != "Z"
+                    except OSError:
+                        return False
+                while any(alive(p) for p in zemtsr + child):
                     self.assertLess(time.time(), deadline, "still running")
                     time.sleep(0.05)
 
