@@ -73,6 +73,7 @@ set(ZEM_LOOKUP_SOURCES
 # Consoles drawn from the cell screen.
 set(ZEM_CELL_CONSOLE_SOURCES ${S}/platform/cellconsole.cpp)
 set(ZEM_TERMINAL_SOURCES
+  ${S}/platform/posix/celldiff.cpp
   ${S}/platform/posix/signals.cpp
   ${S}/platform/posix/terminal.cpp
   ${S}/platform/posix/terminalkeys.cpp)
@@ -81,26 +82,27 @@ set(ZEM_TESTCON_SOURCES ${S}/platform/testcon/testcon.cpp)
 # The console of zemtsr's pop-up on a terminal, with the terminal's key
 # decoding.
 set(ZEM_POPUP_CONSOLE_SOURCES
-  ${S}/platform/posix/popupconsole.cpp
+  ${S}/platform/posix/celldiff.cpp
+  ${S}/resident/terminal/popupconsole.cpp
   ${S}/platform/posix/terminalkeys.cpp)
 
 # zemtsr on a terminal, the OS side: the child on a pseudo-terminal, its
 # screen in libvterm, the modes it switched, the hot key, the loop between.
 set(ZEM_VTPOP_SOURCES
-  ${S}/platform/posix/hotkey.cpp
-  ${S}/platform/posix/passthrough.cpp
-  ${S}/platform/posix/pty.cpp
+  ${S}/resident/terminal/hotkey.cpp
+  ${S}/resident/terminal/passthrough.cpp
+  ${S}/resident/terminal/pty.cpp
   ${S}/platform/posix/signals.cpp
-  ${S}/platform/posix/termmodes.cpp
-  ${S}/platform/posix/vtguard.cpp
-  ${S}/platform/posix/vtscreen.cpp)
+  ${S}/resident/terminal/termmodes.cpp
+  ${S}/resident/terminal/vtguard.cpp
+  ${S}/resident/terminal/vtscreen.cpp)
 
 # The copy of the child's screen alone (for the fuzz target).
 set(ZEM_VTCOPY_SOURCES
   ${S}/platform/posix/runtime_cp437.cpp
-  ${S}/platform/posix/termmodes.cpp
-  ${S}/platform/posix/vtguard.cpp
-  ${S}/platform/posix/vtscreen.cpp)
+  ${S}/resident/terminal/termmodes.cpp
+  ${S}/resident/terminal/vtguard.cpp
+  ${S}/resident/terminal/vtscreen.cpp)
 
 # The native zem's one-shot look-up (zem WORD...).
 set(ZEM_ONESHOT_SOURCES

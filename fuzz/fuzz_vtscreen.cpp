@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "platform/posix/termmodes.h"
-#include "platform/posix/vtscreen.h"
+#include "resident/terminal/termmodes.h"
+#include "resident/terminal/vtscreen.h"
 
 namespace {
 

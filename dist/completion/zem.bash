@@ -48,8 +48,8 @@ _zem() {
       --color) mapfile -t COMPREPLY < <(compgen -W "auto always never" -- "$cur"); return ;;
     esac
     if [[ $cur == -* ]]; then
-      mapfile -t COMPREPLY < <(compgen -W "-e --eng --exact -d --dictionary= -n --color
-        --color= -h --help -V --version --" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "-e --eng --exact --file-order --raw --json -d --dictionary= -n
+        --color --color= -h --help -V --version --" -- "$cur")
       [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
       return
     fi

@@ -27,10 +27,11 @@
 
 #include "platform/cellconsole.h"
 #include "platform/platform.h"
+#include "platform/posix/celldiff.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
-#include "platform/posix/visible.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/visible.h"
 #include "platform/posix/terminalkeys.h"
 
 namespace zem {
@@ -220,10 +221,9 @@ class TerminalConsole : public CellConsole {
 
 TerminalConsole g_console;
 
-// DOS colour number to curses colour number (red and blue swapped).
-const short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                COLOR_YELLOW, COLOR_WHITE};
+// DOS colour number to curses colour number: curses numbers its eight
+// colours as ANSI does.
+short CursesColour(int dos) { return short(kDosToAnsiColour[dos & 7]); }
 
 void TerminalConsole::SetupColours() {
   colour_mode_ = kMono;
@@ -248,8 +248,8 @@ void TerminalConsole::SetupColours() {
       int index = bg * steps + fg;
       int pair = pair_zero_rotated_ ? (index + 64 - 7) % 64 : index + 1;
       if (pair == 0) continue;
-      short f = short(kCursesColour[fg & 7] + (fg & 8));
-      init_pair(short(pair), f, kCursesColour[bg]);
+      short f = short(CursesColour(fg) + (fg & 8));
+      init_pair(short(pair), f, CursesColour(bg));
     }
   }
 }

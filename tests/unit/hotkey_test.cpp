@@ -1,6 +1,6 @@
 // The hot key of zemtsr on a terminal: names and the matcher on the input
 // stream.
-#include "platform/posix/hotkey.h"
+#include "resident/terminal/hotkey.h"
 #include "platform/posix/terminalkeys.h"
 
 #include <gtest/gtest.h>

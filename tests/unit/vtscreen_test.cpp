@@ -1,13 +1,16 @@
 // The child's screen copy of zemtsr on a terminal: what Draw writes gives a
 // terminal the same screen, and the modes the child switched are set back
 // and given back.
-#include "platform/posix/termmodes.h"
-#include "platform/posix/vtguard.h"
-#include "platform/posix/vtscreen.h"
+#include "platform/posix/celldiff.h"
+#include "resident/terminal/termmodes.h"
+#include "resident/terminal/vtguard.h"
+#include "resident/terminal/vtscreen.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+
+#include <algorithm>
 #include <string.h>
 
 #include <string>
@@ -211,6 +214,40 @@ TEST(VtScreenState, RowsSurviveAResizeStorm) {
   }
   vt.Resize(29, 100);
   for (int i = 1; i <= 29; ++i) EXPECT_EQ("row " + std::to_string(i), vt.RowText(i - 1));
+}
+
+// The text screen's cells onto a terminal: all of them first, then only
+// those that changed, and the terminal shows the image each time.
+TEST(CellDiff, TheTerminalShowsTheImage) {
+  const int kRows = 3, kCols = 6;
+  uint8_t shown[kRows * kCols * 2], want[kRows * kCols * 2];
+  for (int i = 0; i < kRows * kCols; ++i) {
+    shown[2 * i] = uint8_t('a' + i % 26);
+    shown[2 * i + 1] = 0x07;
+  }
+  memcpy(want, shown, sizeof want);
+  want[2 * 7] = 0x0E;      // the note glyph
+  want[2 * 7 + 1] = 0x1E;  // yellow on blue
+  want[2 * 17] = 0x84;     // a-umlaut, in the last cell
+  VtScreen terminal(kRows + 2, kCols + 4);
+  CellDiffPlace place;
+  place.Left = 2;
+  place.Top = 1;
+  std::string all, changed, none;
+  DrawCellDiff(shown, nullptr, kRows, kCols, place, all);
+  DrawCellDiff(want, shown, kRows, kCols, place, changed);
+  DrawCellDiff(want, want, kRows, kCols, place, none);
+  Feed(terminal, all + changed);
+  EXPECT_EQ("", terminal.RowText(0));
+  EXPECT_EQ("  abcdef", terminal.RowText(1));
+  EXPECT_EQ("  g\xe2\x99\xabijkl", terminal.RowText(2));
+  EXPECT_EQ("  mnopq\xc3\xa4", terminal.RowText(3));
+  VTermScreenCell cell;
+  terminal.GetCell(2, 3, cell);
+  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 11);
+  EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 4);
+  EXPECT_EQ(2u, size_t(std::count(changed.begin(), changed.end(), 'H')));
+  EXPECT_EQ("\033[0m", none);
 }
 
 TEST(VtScreenState, CursorVisibilityAndAlternateScreen) {

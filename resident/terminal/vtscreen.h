@@ -13,7 +13,7 @@
 
 #include <vterm.h>
 
-#include "platform/posix/vtguard.h"
+#include "resident/terminal/vtguard.h"
 
 namespace zem {
 

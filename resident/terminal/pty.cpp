@@ -1,4 +1,4 @@
-#include "platform/posix/pty.h"
+#include "resident/terminal/pty.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/passthrough.h"
+#include "resident/terminal/passthrough.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/hotkey.h"
+#include "resident/terminal/hotkey.h"
 #include "platform/posix/signals.h"
 
 namespace zem {
@@ -86,7 +86,7 @@ const int kToLoop[] = {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGP
 
 Passthrough::Passthrough() {}
 
-Passthrough::~Passthrough() { delete vt_; }
+Passthrough::~Passthrough() {}
 
 void Passthrough::RestoreTerminal() {
   if (g_raw && g_have_saved_modes)
@@ -119,7 +119,7 @@ bool Passthrough::Start(char* const* argv, const std::string& greeting,
   CatchEndingSignals(OnEndingSignal, kToLoop, sizeof kToLoop / sizeof kToLoop[0]);
 
   ReadSize();
-  vt_ = new VtScreen(rows_, cols_);
+  vt_.reset(new VtScreen(rows_, cols_));
   if (!greeting.empty()) {
     Write(greeting);
     vt_->Feed(greeting.data(), greeting.size());
@@ -220,52 +220,67 @@ void Passthrough::TakeSignals(bool* resized) {
   }
 }
 
+// The one wait of the loop: up to timeout_ms (-1: no limit) for a signal,
+// the child's output, room for keys to the child, or input from the
+// terminal. Handles all but the input, which it reads into input (empty
+// when none came); false when the time is up without anything.
+bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
+  input.clear();
+  struct pollfd pfd[3];
+  int n = 0;
+  pfd[n++] = {SignalPipe::ReadEnd(), POLLIN, 0};
+  int child_at = -1, input_at = -1;
+  if (!child_output_closed_) {
+    child_at = n;
+    pfd[n++] = {child_.Master(), short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)),
+                0};
+  }
+  if (!terminal_gone_) {
+    input_at = n;
+    pfd[n++] = {STDIN_FILENO, POLLIN, 0};
+  }
+  int r = poll(pfd, nfds_t(n), timeout_ms);
+  if (r == 0) return false;
+  if (r < 0) {
+    if (errno != EINTR) poll_failed_ = true;
+    return errno == EINTR;
+  }
+  if (pfd[0].revents) TakeSignals(resized);
+  if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
+    TakeChildOutput();
+  if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
+  if (input_at >= 0 && pfd[input_at].revents) {
+    char buf[4096];
+    ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0)
+      input.assign(buf, size_t(got));
+    else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+      LoseTerminal();
+  }
+  return true;
+}
+
 Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
   pending_keys_.clear();
-  char buf[4096];
+  std::string input;
   for (;;) {
-    if (child_.Ended()) return kChildEnded;
-    struct pollfd pfd[3];
-    int n = 0;
-    pfd[n++] = {SignalPipe::ReadEnd(), POLLIN, 0};
-    int child_at = -1, input_at = -1;
-    if (!child_output_closed_) {
-      child_at = n;
-      pfd[n++] = {child_.Master(),
-                  short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
-    }
-    if (!terminal_gone_) {
-      input_at = n;
-      pfd[n++] = {STDIN_FILENO, POLLIN, 0};
-    }
-    int r = poll(pfd, nfds_t(n), hot.Pending() ? kHoldMs : -1);
-    if (r < 0 && errno != EINTR) return kChildEnded;
-    if (r == 0 && hot.Pending()) {
+    if (child_.Ended() || poll_failed_) return kChildEnded;
+    if (!Poll(hot.Pending() ? kHoldMs : -1, input, nullptr)) {
+      if (poll_failed_) return kChildEnded;
+      // A beginning of the hot key and nothing more: it was the child's.
       hot.Flush(to_child_);
       FlushToChild();
       continue;
     }
-    if (r <= 0) continue;
-    if (pfd[0].revents) TakeSignals(nullptr);
-    if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
-      TakeChildOutput();
-    if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
-    if (input_at >= 0 && pfd[input_at].revents) {
-      ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (got <= 0) {
-        LoseTerminal();
-        continue;
-      }
-      std::string pass;
-      bool is_hot;
-      size_t taken = hot.Feed(buf, size_t(got), pass, is_hot);
-      to_child_ += pass;
-      FlushToChild();
-      if (is_hot) {
-        pending_keys_.assign(buf + taken, size_t(got) - taken);
-        return kHotKey;
-      }
+    if (input.empty()) continue;
+    std::string pass;
+    bool is_hot;
+    size_t taken = hot.Feed(input.data(), input.size(), pass, is_hot);
+    to_child_ += pass;
+    FlushToChild();
+    if (is_hot) {
+      pending_keys_ = input.substr(taken);
+      return kHotKey;
     }
   }
 }
@@ -294,38 +309,15 @@ void Passthrough::BeginPopup() {
 
 void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
   resized = false;
-  char buf[4096];
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
+  std::string input;
   for (int left = timeout_ms;;) {
     // Without a terminal nothing can come that is worth waiting for.
     if (terminal_gone_) return;
-    struct pollfd pfd[3];
-    int n = 0;
-    pfd[n++] = {SignalPipe::ReadEnd(), POLLIN, 0};
-    if (!terminal_gone_) pfd[n++] = {STDIN_FILENO, POLLIN, 0};
-    int child_at = -1;
-    if (!child_output_closed_) {
-      child_at = n;
-      pfd[n++] = {child_.Master(),
-                  short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
-    }
-    int r = poll(pfd, nfds_t(n), left);
-    if (r == 0 || (r < 0 && errno != EINTR)) return;
-    if (r < 0) continue;
-    if (pfd[0].revents) TakeSignals(&resized);
-    if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
-      TakeChildOutput();
-    if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
-    if (!terminal_gone_ && pfd[1].revents) {
-      ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
-      if (got > 0) keys.append(buf, size_t(got));
-      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-        LoseTerminal();
-        return;
-      }
-    }
-    if (!keys.empty() || resized) return;
+    if (!Poll(left, input, &resized)) return;
+    keys += input;
+    if (!keys.empty() || resized || terminal_gone_) return;
     // Only the child was heard: wait on, for the rest of the time.
     if (timeout_ms >= 0) {
       struct timespec now;
@@ -347,7 +339,8 @@ void Passthrough::EndPopup() {
 }
 
 void Passthrough::DrawChild(bool after_popup, bool child_modes) {
-  std::string out = "\033[?25l" + modes_.Plain() + "\033[0m";
+  // Draw hides the cursor and resets the pen itself.
+  std::string out = modes_.Plain();
   if (after_popup && vt_->AltScreen() != shown_alt_) {
     // The child changed screens meanwhile. The normal screen under the
     // pop-up gets back what it showed, then the terminal changes over.
@@ -363,7 +356,6 @@ void Passthrough::DrawChild(bool after_popup, bool child_modes) {
     Write(out);
     return;
   }
-  out += "\033[?2004l";  // the pop-up's; the child's own comes back next
   out += modes_.Child();
   int row, col;
   vt_->CursorPos(row, col);

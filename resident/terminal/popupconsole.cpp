@@ -1,4 +1,4 @@
-#include "platform/posix/popupconsole.h"
+#include "resident/terminal/popupconsole.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,9 +8,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/posix/celldiff.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
-#include "platform/posix/passthrough.h"
+#include "resident/terminal/passthrough.h"
 
 namespace zem {
 
@@ -29,18 +30,6 @@ long NowMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// DOS colour number to ANSI colour number (red and blue swapped).
-const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void AddAttr(std::string& out, uint8_t a) {
-  char sgr[40];
-  int fg = a & 0x0F, bg = (a >> 4) & 7;
-  snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
-           fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8], 40 + kAnsi[bg],
-           (a & 0x80) ? ";5" : "");
-  out += sgr;
 }
 
 void AddMove(std::string& out, int row, int col) {
@@ -91,28 +80,12 @@ void PopupConsole::Flush() {
     return;
   }
   const uint8_t* cells = screen_.Cells();
-  int attr = -1;
-  int at_row = -1, at_col = -1;  // where the terminal's cursor stands
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kColumns; ++x) {
-      int i = (y * kColumns + x) * 2;
-      if (valid_ && cells[i] == shown_cells_[i] &&
-          cells[i + 1] == shown_cells_[i + 1])
-        continue;
-      if (y != at_row || x != at_col) AddMove(out, top_ + y, left_ + x);
-      if (cells[i + 1] != attr) {
-        attr = cells[i + 1];
-        AddAttr(out, uint8_t(attr));
-      }
-      AppendUtf8(out, Cp437ToUnicode(cells[i]));
-      shown_cells_[i] = cells[i];
-      shown_cells_[i + 1] = cells[i + 1];
-      at_row = y;
-      at_col = x + 1;
-    }
-  }
+  CellDiffPlace place;
+  place.Left = left_;
+  place.Top = top_;
+  DrawCellDiff(cells, valid_ ? shown_cells_ : nullptr, kRows, kColumns, place, out);
+  memcpy(shown_cells_, cells, sizeof shown_cells_);
   valid_ = true;
-  out += "\033[0m";
   if (!CursorHidden()) {
     AddMove(out, top_ + screen_.CursorY() - 1, left_ + screen_.CursorX() - 1);
     out += "\033[?25h";

@@ -32,6 +32,9 @@ class PtyChild {
   // Sends sig as a terminal does: to the foreground process group of the
   // child's terminal, and to the child itself when that is another group.
   void Signal(int sig);
+  PtyChild() = default;
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
   ~PtyChild();
 
  private:

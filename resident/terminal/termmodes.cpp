@@ -1,4 +1,4 @@
-#include "platform/posix/termmodes.h"
+#include "resident/terminal/termmodes.h"
 
 #include <stdlib.h>
 
@@ -165,6 +165,9 @@ std::string TermModes::Plain() const {
 std::string TermModes::Child() const {
   std::string out;
   for (const auto& m : dec_) AddDec(out, m.first, m.second);
+  // The pop-up takes pastes marked; a child that never asked gets them
+  // plain again.
+  if (!dec_.count(2004)) AddDec(out, 2004, false);
   out += app_keypad_ ? "\033=" : "\033>";
   out += "\033(";
   out += charset_[0];

@@ -1,4 +1,4 @@
-#include "platform/posix/vtguard.h"
+#include "resident/terminal/vtguard.h"
 
 #include <stdlib.h>
 

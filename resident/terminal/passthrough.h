@@ -5,11 +5,12 @@
 // later with the child's screen and modes as they are by then, while the
 // child goes on running.
 #pragma once
+#include <memory>
 #include <string>
 
-#include "platform/posix/pty.h"
-#include "platform/posix/termmodes.h"
-#include "platform/posix/vtscreen.h"
+#include "resident/terminal/pty.h"
+#include "resident/terminal/termmodes.h"
+#include "resident/terminal/vtscreen.h"
 
 namespace zem {
 
@@ -19,6 +20,8 @@ class Passthrough {
  public:
   Passthrough();
   ~Passthrough();
+  Passthrough(const Passthrough&) = delete;
+  Passthrough& operator=(const Passthrough&) = delete;
 
   // Puts the terminal on standard input and output into raw mode and
   // starts the child on a pty of its size, after writing greeting to the
@@ -68,7 +71,7 @@ class Passthrough {
  private:
   void ReadSize();
   void OnResize();
-  bool Pump(int timeout_ms, bool want_keys, std::string* keys, bool* resized);
+  bool Poll(int timeout_ms, std::string& input, bool* resized);
   void TakeChildOutput();
   void TakeSignals(bool* resized);
   void FlushToChild();
@@ -79,7 +82,7 @@ class Passthrough {
   static void ToChild(const char* bytes, size_t count, void* user);
 
   PtyChild child_;
-  VtScreen* vt_ = nullptr;
+  std::unique_ptr<VtScreen> vt_;
   TermModes modes_;
   int rows_ = 24, cols_ = 80;
   bool popup_ = false;
@@ -89,6 +92,7 @@ class Passthrough {
   std::string pending_keys_;
   bool child_output_closed_ = false;
   bool terminal_gone_ = false;
+  bool poll_failed_ = false;  // the wait itself failed: nothing to wait for
 };
 
 }  // namespace zem

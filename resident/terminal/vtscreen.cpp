@@ -1,4 +1,4 @@
-#include "platform/posix/vtscreen.h"
+#include "resident/terminal/vtscreen.h"
 
 #include <stdio.h>
 #include <string.h>

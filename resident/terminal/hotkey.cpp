@@ -1,4 +1,4 @@
-#include "platform/posix/hotkey.h"
+#include "resident/terminal/hotkey.h"
 
 #include <stdlib.h>
 #include <string.h>

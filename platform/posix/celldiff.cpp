@@ -1,0 +1,46 @@
+#include "platform/posix/celldiff.h"
+
+#include <stdio.h>
+
+#include "platform/posix/cp437.h"
+
+namespace zem {
+
+const uint8_t kDosToAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendDosAttr(std::string& out, uint8_t a) {
+  char sgr[40];
+  int fg = a & 0x0F, bg = (a >> 4) & 7;
+  snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
+           fg < 8 ? 30 + kDosToAnsiColour[fg] : 90 + kDosToAnsiColour[fg - 8],
+           40 + kDosToAnsiColour[bg], (a & 0x80) ? ";5" : "");
+  out += sgr;
+}
+
+void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
+                  int cols, CellDiffPlace place, std::string& out) {
+  int attr = -1;
+  int at_row = -1, at_col = -1;  // where the terminal's cursor stands
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      int i = (y * cols + x) * 2;
+      if (shown && want[i] == shown[i] && want[i + 1] == shown[i + 1]) continue;
+      if (y != at_row || x != at_col) {
+        char move[32];
+        snprintf(move, sizeof move, "\033[%d;%dH", place.Top + y + 1,
+                 place.Left + x + 1);
+        out += move;
+      }
+      if (want[i + 1] != attr) {
+        attr = want[i + 1];
+        AppendDosAttr(out, uint8_t(attr));
+      }
+      AppendUtf8(out, Cp437ToUnicode(want[i]));
+      at_row = y;
+      at_col = x + 1;
+    }
+  }
+  out += "\033[0m";
+}
+
+}  // namespace zem
