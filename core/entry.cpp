@@ -179,25 +179,20 @@ RankKey Ranker::RankOf(const char* line, size_t length, const Fold& fold) const 
   ForEachForm(line, p,
               [&](const char* form, size_t n) { Compare(form, n, false, true, fold, best); });
   key.Rank = best;
+  key.Length = uint32_t(p.English.Size() + p.German.Size());
   // Senses count where the word is the term; for a word inside a phrase the
   // shorter phrase is the better answer.
-  if (best > Group::Term) {
-    key.Length = uint32_t(p.English.Size() + p.German.Size());
-    return key;
+  if (best <= Group::Term) {
+    key.Head = !p.Forms.Empty();
+    key.Special = HasSpecialLabel(line, p.GermanLabels) || HasSpecialLabel(line, p.EnglishLabels);
   }
-  key.Sense = uint8_t((p.Forms.Empty() ? 2 : 0) +
-                      (HasSpecialLabel(line, p.GermanLabels) ||
-                               HasSpecialLabel(line, p.EnglishLabels)
-                           ? 1
-                           : 0));
-  key.Length = uint32_t(p.English.Size() + p.German.Size());
   return key;
 }
 
 uint8_t RankCode(const RankKey& key) {
   uint32_t n = key.Length;
   int length = n <= 12 ? 0 : n <= 20 ? 1 : n <= 35 ? 2 : 3;
-  return uint8_t(int(key.Rank) * 16 + (key.Sense & 3) * 4 + length);
+  return uint8_t(int(key.Rank) * 16 + (key.Head ? 0 : 8) + length * 2 + (key.Special ? 1 : 0));
 }
 
 Group GroupOfCode(uint8_t code) {

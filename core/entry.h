@@ -64,25 +64,22 @@ enum class Group : uint8_t {
 };
 constexpr int kGroups = 7;
 
-// The order of hits: by group, then the main sense first (an entry that
-// lists forms heads its source line; a subject or register label such as
-// "[mus.]" or "[ugs.]", or a context such as "(mit etw.)", marks a narrower
-// sense), then shorter terms before long phrases and sentences; equal keys
-// keep file order.
+// The order of hits: by group; then the head entry of a source line (one
+// that lists forms) first; then shorter terms before long phrases and
+// sentences; then an entry without a label of a narrower sense (a subject
+// or register such as "[mus.]" or "[ugs.]", a context such as "(mit etw.)")
+// first; equal keys keep file order. Below the Term group only the length
+// counts.
 struct RankKey {
   Group Rank = Group::Elsewhere;
-  uint8_t Sense = 0;
-  uint32_t Length = 0;
-  bool operator<(const RankKey& o) const {
-    if (Rank != o.Rank) return Rank < o.Rank;
-    if (Sense != o.Sense) return Sense < o.Sense;
-    return Length < o.Length;
-  }
+  bool Head = false;     // the entry lists forms
+  bool Special = false;  // a label of a narrower sense
+  uint32_t Length = 0;   // English and German term
 };
 
 // A rank key as one number, lower first, for a store that keeps the
-// hits of each number in file order: the group, the sense and the length
-// in four classes each. kRankCodes numbers in all.
+// hits of each number in file order: the group, head entry or not, the
+// length in four classes, the narrower sense. kRankCodes numbers in all.
 constexpr int kRankCodes = kGroups * 16;
 uint8_t RankCode(const RankKey& key);
 Group GroupOfCode(uint8_t code);

@@ -60,11 +60,11 @@ const char kHelp[] =
     "  -d, --dictionary=DATEI  DATEI durchsuchen statt des Wörterbuchs aus ZEM.CFG\n"
     "                          (-d - liest die Standardeingabe)\n"
     "  -n N                    höchstens N Treffer ausgeben\n"
-    "      --file-order        Treffer in der Reihenfolge des Wörterbuchs; ohne WORT\n"
-    "                          der Suchbildschirm mit den ersten 43 Treffern so\n"
     "      --raw               die Zeilen des Wörterbuchs auch auf dem Terminal\n"
     "      --json              je Treffer ein JSON-Objekt: beide Seiten, Merkmale,\n"
     "                          Formen, Rangstufe, Zeilennummer\n"
+    "      --file-order        Treffer in der Reihenfolge des Wörterbuchs; ohne WORT\n"
+    "                          der Suchbildschirm mit den ersten 43 Treffern so\n"
     "      --color[=WANN]      Fundstelle hervorheben: auto (Standard: wenn die\n"
     "                          Ausgabe ein Terminal ist), always, never\n"
     "  -h, --help              diese Hilfe\n"
@@ -163,8 +163,14 @@ class PrintSink : public LineSink, public RankedHits::Out {
       line += sizeof number;
       length -= sizeof number;
     }
+    if (limit_ != 0 && printed_ >= limit_) return false;
     Print(line, length, number);
     return true;
+  }
+  // Lines that go before the kept hits (the entries of a stem), in the
+  // form Line takes; they count into the limit.
+  void PrintFirst(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) Line(l.data(), l.size());
   }
   // The kept hits, best first; false when the scratch file failed.
   bool Finish() {
@@ -180,6 +186,7 @@ class PrintSink : public LineSink, public RankedHits::Out {
 
  private:
   void Print(const char* line, size_t length, uint64_t number) {
+    ++printed_;
     if (style_.Form == Format::Raw && style_.PageRows == 0 && !style_.Highlight) {
       out_.Text(line, length);  // the plain lines of a pipe: straight through
       out_.EndLine();
@@ -219,13 +226,52 @@ class PrintSink : public LineSink, public RankedHits::Out {
   Style style_;
   uint64_t limit_;
   bool file_order_;
-  uint64_t found_ = 0;
+  uint64_t found_ = 0, printed_ = 0;
   uint8_t best_ = kRanks;
   RankedHits ranked_;
   std::string held_, text_, pending_;
   size_t pending_lines_ = 0;
   bool paged_ = false;
   Pager pager_;
+};
+
+// The entries that have a stem of the word as a term or a form, best
+// first, at most kMost: for a word the dictionary lists as neither
+// ("Kindern": child=Kind/ <children, Kinder>), the word without its last
+// letter or two, when the dictionary itself knows the rest as a form or a
+// term. A stemmer that asks no word list but the dictionary.
+class StemSink : public LineSink {
+ public:
+  static constexpr size_t kMost = 20;
+  StemSink(Matcher& matcher, Searcher& searcher, bool numbered)
+      : matcher_(matcher), searcher_(searcher), numbered_(numbered) {}
+  bool Hit(const char* line, size_t length, uint64_t) override {
+    const uint8_t key = matcher_.RankOf(line, length);
+    if (entry::GroupOfCode(key) > entry::Group::Term) return true;
+    std::string kept;
+    if (numbered_) {
+      uint64_t number = searcher_.HitLine();
+      kept.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    }
+    kept.append(line, length);
+    hits_.emplace_back(key, std::move(kept));
+    // The best kMost in order of rank, then of the file.
+    std::stable_sort(hits_.begin(), hits_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (hits_.size() > kMost) hits_.pop_back();
+    return true;
+  }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const auto& h : hits_) out.push_back(h.second);
+    return out;
+  }
+
+ private:
+  Matcher& matcher_;
+  Searcher& searcher_;
+  bool numbered_;
+  std::vector<std::pair<uint8_t, std::string>> hits_;
 };
 
 // The dictionary path the configuration names (its first line, at most 40
@@ -365,17 +411,14 @@ int OneShotMain(int argc, char** argv) {
     if (!fromStdin) close(fd);
     return Fail("Lesefehler in " + path + ": " + OpenErrorText(summary.Error));
   }
-  if (!sink.Finish()) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));
-  out.Flush();
-  // A pager the user quit early takes no more lines: that is no failure.
-  const bool paged = sink.ThePager().Running();
-  sink.ThePager().Finish();
-  if (out.Failed() && !(paged && out.Error() == EPIPE))
-    return Fail(std::string("Schreibfehler: ") + strerror(out.Error()));
-  // Nothing found, or, for a plain word, no entry has it as a term or a
-  // form: the nearest terms may be what was meant.
+  // Nothing found, or, for a plain word (no idiom, no mode that compares
+  // otherwise), no entry has it as a term or a form: the nearest terms may
+  // be what was meant. When the nearest is the word without an ending
+  // ("Kindern": Kinder), its entries come first; otherwise standard error
+  // names the nearest terms.
   const bool plain = !match.Exact && !match.FromLineStart && !fileOrder &&
                      typed.find_first_of("=/_") == std::string::npos;
+  std::vector<std::string> best;
   if (!fromStdin && !match.MatchNothing &&
       (sink.Found() == 0 || (plain && sink.Best() > entry::Group::Term))) {
     const std::string term = entry::TermOfWord(word);
@@ -384,22 +427,52 @@ int OneShotMain(int argc, char** argv) {
       close(fd);
       return Fail("Lesefehler in " + path + ": " + OpenErrorText(errno));
     }
-    std::vector<std::string> best = suggester.Best();
-    if (!best.empty()) {
-      std::string text = "Meinten Sie: ";
-      for (size_t i = 0; i < best.size(); ++i) {
-        std::string shown = best[i];
-        for (char& c : shown)
-          if (c == '_') c = ' ';
-        std::vector<char> utf8(3 * shown.size() + 1);
-        text += (i ? ", " : "") +
-                std::string(utf8.data(), Cp437ToUtf8(utf8.data(), shown.data(), shown.size()));
+    best = suggester.Best();
+  }
+  bool stemmed = false;
+  for (const std::string& nearest : best) {
+    if (!plain || typed.find(' ') != std::string::npos) break;
+    const std::string stem = suggest::Fold(nearest.data(), nearest.size());
+    const std::string folded = suggest::Fold(word.data(), word.size());
+    if (stem.size() >= 4 && stem.size() + 2 >= folded.size() && stem.size() < folded.size() &&
+        folded.compare(0, stem.size(), stem) == 0 && lseek(fd, 0, SEEK_SET) == 0) {
+      Matcher stemMatcher(nearest, match);
+      Searcher stemSearcher(stemMatcher);
+      stemSearcher.CountLines(json);
+      StemSink stems(stemMatcher, stemSearcher, json);
+      listkind::ListInput again;
+      const int stemIn = again.Start(fd, kind);
+      if (stemIn >= 0 && stemSearcher.Run(stemIn, stems).Error == 0) {
+        std::vector<std::string> lines = stems.Lines();
+        if (!lines.empty()) {
+          sink.PrintFirst(lines);
+          stemmed = true;
+        }
       }
-      fprintf(stderr, "%s?\n", text.c_str());
+      break;
     }
   }
+  if (!sink.Finish()) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));
+  out.Flush();
+  // A pager the user quit early takes no more lines: that is no failure.
+  const bool paged = sink.ThePager().Running();
+  sink.ThePager().Finish();
+  if (out.Failed() && !(paged && out.Error() == EPIPE))
+    return Fail(std::string("Schreibfehler: ") + strerror(out.Error()));
+  if (!stemmed && !best.empty()) {
+    std::string text = "Meinten Sie: ";
+    for (size_t i = 0; i < best.size(); ++i) {
+      std::string shown = best[i];
+      for (char& c : shown)
+        if (c == '_') c = ' ';
+      std::vector<char> utf8(3 * shown.size() + 1);
+      text += (i ? ", " : "") +
+              std::string(utf8.data(), Cp437ToUtf8(utf8.data(), shown.data(), shown.size()));
+    }
+    fprintf(stderr, "%s?\n", text.c_str());
+  }
   if (!fromStdin) close(fd);
-  return sink.Found() > 0 ? 0 : 1;
+  return sink.Found() > 0 || stemmed ? 0 : 1;
 }
 
 }  // namespace oneshot

@@ -69,6 +69,18 @@ class ResidentCase(H.DosBoxTestCase):
         box.type(line)
         box.keys("Return")
 
+    def installed(self, tail, **kw):
+        """TSRTEST installed, then TSRWAIT waiting for keys (sync "wait"),
+        then the batch lines tail(box); returns the session, ready, and the
+        free paragraphs of before the installation."""
+        box = self.session(*self.PROGRAMS, **kw)
+        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait")] + tail(box))
+        box.wait_sync("pre")
+        free_before = free_paragraphs(box)
+        box.release()
+        self.wait_ready(box)
+        return box, free_before
+
     def wait_ready(self, box, n=0):
         box.wait_text("READY %d" % n, timeout=15)
         # Give the program time to sit down in its wait.
@@ -380,13 +392,8 @@ class DiskStore(ResidentCase):
         # interrupted program gets its memory back from the other file and
         # goes on untouched, the copy says so on the last row and retires:
         # no more pop-ups, no files, and a removal run frees it.
-        box = self.session(*self.PROGRAMS, conf={"dos": {"ems": "false"}})
-        box.start([box.sync("pre"), "TSRTEST", "TSRWAIT K", box.sync("wait"),
-                   "TSRTEST /U > U.TXT", box.sync("u")])
-        box.wait_sync("pre")
-        free_before = free_paragraphs(box)
-        box.release()
-        self.wait_ready(box)
+        box, free_before = self.installed(lambda box: ["TSRTEST /U > U.TXT", box.sync("u")],
+                                          conf={"dos": {"ems": "false"}})
         box.keys("alt+Tab")
         box.wait_text("TSRPOP 1", row=1, col=1, timeout=10)
         os.remove(box.path(IMAGE))

@@ -272,6 +272,24 @@ class ZemHitOrder(ZemCase, E.Steps):
                                  ((E.COUNT_COL - 2) * " " + E.COUNT % searched).ljust(78))
 
 
+class ZemSuggestion(ZemCase, E.Steps):
+    """A word the ranked screen does not find: the nearest terms stand in
+    the information window before the message."""
+
+    def test_nearest_terms_on_a_miss(self):
+        command = os.path.join(self.workdir, "zem-ranked")
+        with open(command, "w") as f:
+            f.write("#!/bin/sh\nenv -u ZEM_FILE_ORDER '%s'\n" % ZEM)
+        os.chmod(command, 0o755)
+        z = self.start(command=command)
+        self.wait_prompt(z)
+        s = self.search(z, "Hauss")
+        self.assertEqual(E.output(s), E.output_rows([]))
+        row = E.info_row(s)
+        self.assertTrue(row.startswith("Meinten Sie: Haus"), row)
+        self.assertIn("Keine \u00dcbereinstimmung gefunden !", row)
+
+
 def main(module=None):
     """Runs the tests of module (this one unless given) against --zem."""
     global ZEM

@@ -83,6 +83,7 @@ CASES = [
     (["STRASSE"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
     (["Straße"], [STREET, "main_street=Hauptstraße/ {f}"], True, 0),
     (["Haeuser"], [HOUSE, "houses=Häuser/ {pl}"], True, 0),
+    (["häuser"], [HOUSE, "houses=Häuser/ {pl}"], True, 0),
     (["groesse"], ["size=Größe/ {f}", "big=groß/ {adj} <bigger, größer>"], True, 0),
     # a blank finds "_"; words are joined with blanks; "to_" verbs rank as the verb
     (["to", "go"], [GO, "to_go_home=nach Hause gehen"], True, 0),
@@ -146,11 +147,14 @@ SUGGESTIONS = [
     # nothing found: the nearest terms of either side
     (["Strase"], [], "Meinten Sie: Straße, Strafe?\n", 1),
     (["chidlren"], [], "Meinten Sie: children?\n", 1),
-    (["Hauss"], [], "Meinten Sie: Haus?\n", 1),
+    (["Huas"], [], "Meinten Sie: Haus?\n", 1),
     (["--exact", "strasse"], [], "Meinten Sie: Straße?\n", 1),
-    # found, but as no term or form: the lines, and the nearest terms
-    (["Hause"], ["at_home=zu Hause", "to_go_home=nach Hause gehen"],
-     "Meinten Sie: house, Haus?\n", 0),
+    (["Huose"], [], "Meinten Sie: house?\n", 1),
+    # no term or form, but its stem is one: the stem's entries first
+    (["Hause"], [HOUSE, "home=Haus/ {n}", "at_home=zu Hause", "to_go_home=nach Hause gehen"],
+     "", 0),
+    (["Hauss"], [HOUSE, "home=Haus/ {n}"], "", 0),
+    (["Kindern"], [CHILD, "children=Kinder/ {pl}"], "", 0),
     # nothing near enough, and no guesses for short words or idioms
     (["xylophon"], [], "", 1),
     (["qz"], [], "", 1),

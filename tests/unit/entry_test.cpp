@@ -69,12 +69,22 @@ TEST(Entry, RankingOrder) {
         "to_go=arbeiten/ {v} <went, gone, arbeitend>", "to_go=gehen/ {vi} <went, gone, ging>"},
        {"to_go=gehen/ {vi} <went, gone, ging>", "to_go=arbeiten/ {v} <went, gone, arbeitend>",
         "I/he/she_went=ich/er/sie ging", "wentletrap=Wendeltreppe/ {f}"}},
-      // the main sense first; a subject label marks a special one
+      // the head entry of a source line first, then the shorter; a subject
+      // label marks a narrower sense among entries as long
       {"house",
        {"house=Geschlecht/ {n}", "house=House/ {f} [mus.]", "house=Haus/ {n} <houses, H\x84user>",
         "houses=H\x84user/ {pl}"},
-       {"house=Haus/ {n} <houses, H\x84user>", "house=Geschlecht/ {n}", "house=House/ {f} [mus.]",
+       {"house=Haus/ {n} <houses, H\x84user>", "house=House/ {f} [mus.]", "house=Geschlecht/ {n}",
         "houses=H\x84user/ {pl}"}},
+      {"Hund",
+       {"mine_car=F\x94rderwagen/ {m} <Hunde>", "dog=Hund/ {m} [zool.] <dogs, Hunde>",
+        "hound=Hund/ {m} [hunt.]", "hound=Hund/ {m}"},
+       {"dog=Hund/ {m} [zool.] <dogs, Hunde>", "hound=Hund/ {m}", "hound=Hund/ {m} [hunt.]",
+        "mine_car=F\x94rderwagen/ {m} <Hunde>"}},
+      // placeholders for an object do not count in a term
+      {"look after",
+       {"to_look_afterwards=nachsehen/", "to_look_after_sb.=sich um jdn. k\x81mmern"},
+       {"to_look_after_sb.=sich um jdn. k\x81mmern", "to_look_afterwards=nachsehen/"}},
       // the exact case first; shorter terms before long phrases
       {"Kind",
        {"the_child_is_asleep=das Kind schl\x84" "ft", "kind=Sorte/", "child=Kind/ {n}"},

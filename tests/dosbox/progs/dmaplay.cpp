@@ -5,6 +5,7 @@
 // keys with INT 16h function 00h until ESC, then stops the sound. Exit code:
 // the number of keys before ESC.
 #include "platform/dos/dos.h"
+#include "tests/dosbox/progs/progtext.h"
 
 namespace zem {
 
@@ -58,14 +59,7 @@ void ProgramMain() {
   WaitTick();
   WaitTick();
   DosWriteZ(DmaAddress() != before ? "READY 0\r\n" : "STILL 0\r\n");
-  uint8_t keys = 0;
-  for (;;) {
-    Regs r = NewRegs();
-    r.eax = 0;
-    Intr(0x16, r);
-    if (r.al() == 27) break;
-    ++keys;
-  }
+  uint8_t keys = KeysBeforeEscape();
   DspWrite(0xDA);                          // end of the auto-initialised output
   DspWrite(0xD3);
   OutB(0x0A, 0x05);

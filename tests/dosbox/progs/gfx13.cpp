@@ -13,6 +13,7 @@
 //                        this program set it
 // and goes back to text mode 3. Exit code: the number of keys before ESC.
 #include "platform/dos/dos.h"
+#include "tests/dosbox/progs/progtext.h"
 
 extern "C" {
 uint16_t g_toneCount;
@@ -102,14 +103,7 @@ void ProgramMain() {
   OutB(0x61, uint8_t((port61 & 0xFC) | 1));
   FarPtr tick = GetVector(0x1C);
   SetVector(0x1C, MakeFar(CodeSegment(), uint16_t(uintptr_t(gfx_tick))));
-  uint8_t keys = 0;
-  for (;;) {
-    Regs r = NewRegs();
-    r.eax = 0;
-    Intr(0x16, r);
-    if (r.al() == 27) break;
-    ++keys;
-  }
+  uint8_t keys = KeysBeforeEscape();
   SetVector(0x1C, tick);
   bool same = true;
   for (uint16_t i = 0; i < 64000 && same; ++i) same = PeekB(0xA000, i) == Pixel(i);

@@ -2,6 +2,9 @@
 #pragma once
 #include <stdint.h>
 #include "platform/textfile.h"
+#if defined(ZEM_DOS)
+#include "platform/dos/dos.h"
+#endif
 
 namespace zem {
 
@@ -44,5 +47,20 @@ inline uint8_t NameAndOutput(char* name, char* outname, const char* default_out)
   }
   return n;
 }
+
+#if defined(ZEM_DOS)
+// Reads keys with INT 16h function 00h until ESC; returns how many came
+// before it.
+inline uint8_t KeysBeforeEscape() {
+  uint8_t keys = 0;
+  for (;;) {
+    Regs r = NewRegs();
+    r.eax = 0;
+    Intr(0x16, r);
+    if (r.al() == 27) return keys;
+    ++keys;
+  }
+}
+#endif
 
 }  // namespace zem

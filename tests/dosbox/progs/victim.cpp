@@ -16,6 +16,7 @@
 //      40, column 11, and the BIOS's page size set back to 4096 bytes as
 //      some BIOSes leave it in 43- and 50-line modes.
 #include "platform/dos/dos.h"
+#include "tests/dosbox/progs/progtext.h"
 
 namespace zem {
 
@@ -70,14 +71,7 @@ void ProgramMain() {
     WriteCrt(0x0F, uint8_t(location));
   }
   if (lines50) PokeW(0x40, 0x4C, 0x1000);
-  uint8_t keys = 0;
-  for (;;) {
-    Regs r = NewRegs();
-    r.eax = 0;
-    Intr(0x16, r);
-    if (r.al() == 27) break;
-    ++keys;
-  }
+  uint8_t keys = KeysBeforeEscape();
   if (page1 || lines50) Video(0x0003, 0, 0, 0);
   Halt(keys);
 }
