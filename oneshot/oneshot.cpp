@@ -411,27 +411,44 @@ int OneShotMain(int argc, char** argv) {
     if (!fromStdin) close(fd);
     return Fail("Lesefehler in " + path + ": " + OpenErrorText(summary.Error));
   }
-  // A plain word (no idiom, no mode that compares otherwise) that the
-  // dictionary has as no term or form gets the entries of its stem first
-  // and the nearest terms on standard error.
+  // Nothing found, or, for a plain word (no idiom, no mode that compares
+  // otherwise), no entry has it as a term or a form: the nearest terms may
+  // be what was meant. When the nearest is the word without an ending
+  // ("Kindern": Kinder), its entries come first; otherwise standard error
+  // names the nearest terms.
   const bool plain = !match.Exact && !match.FromLineStart && !fileOrder &&
                      typed.find_first_of("=/_") == std::string::npos;
+  std::vector<std::string> best;
+  if (!fromStdin && !match.MatchNothing &&
+      (sink.Found() == 0 || (plain && sink.Best() > entry::Group::Term))) {
+    const std::string term = entry::TermOfWord(word);
+    suggest::Suggester suggester(term);
+    if (!suggest::OfferFile(fd, kind, term, suggester)) {
+      close(fd);
+      return Fail("Lesefehler in " + path + ": " + OpenErrorText(errno));
+    }
+    best = suggester.Best();
+  }
   bool stemmed = false;
-  if (plain && typed.find(' ') == std::string::npos && !fromStdin && !match.MatchNothing &&
-      sink.Best() > entry::Group::Term && word.size() >= 5) {
-    for (size_t cut = 1; cut <= 2 && word.size() - cut >= 4; ++cut) {
-      Matcher stem(word.substr(0, word.size() - cut), match);
-      Searcher stemSearcher(stem);
+  for (const std::string& nearest : best) {
+    if (!plain || typed.find(' ') != std::string::npos) break;
+    const std::string stem = suggest::Fold(nearest.data(), nearest.size());
+    const std::string folded = suggest::Fold(word.data(), word.size());
+    if (stem.size() >= 4 && stem.size() + 2 >= folded.size() && stem.size() < folded.size() &&
+        folded.compare(0, stem.size(), stem) == 0 && lseek(fd, 0, SEEK_SET) == 0) {
+      Matcher stemMatcher(nearest, match);
+      Searcher stemSearcher(stemMatcher);
       stemSearcher.CountLines(json);
-      StemSink stems(stem, stemSearcher, json);
-      if (lseek(fd, 0, SEEK_SET) < 0) break;
+      StemSink stems(stemMatcher, stemSearcher, json);
       listkind::ListInput again;
       const int stemIn = again.Start(fd, kind);
-      if (stemIn < 0 || stemSearcher.Run(stemIn, stems).Error != 0) break;
-      std::vector<std::string> lines = stems.Lines();
-      if (lines.empty()) continue;
-      sink.PrintFirst(lines);
-      stemmed = true;
+      if (stemIn >= 0 && stemSearcher.Run(stemIn, stems).Error == 0) {
+        std::vector<std::string> lines = stems.Lines();
+        if (!lines.empty()) {
+          sink.PrintFirst(lines);
+          stemmed = true;
+        }
+      }
       break;
     }
   }
@@ -442,29 +459,17 @@ int OneShotMain(int argc, char** argv) {
   sink.ThePager().Finish();
   if (out.Failed() && !(paged && out.Error() == EPIPE))
     return Fail(std::string("Schreibfehler: ") + strerror(out.Error()));
-  // Nothing found, or, for a plain word, no entry has it as a term or a
-  // form: the nearest terms may be what was meant.
-  if (!fromStdin && !match.MatchNothing && !stemmed &&
-      (sink.Found() == 0 || (plain && sink.Best() > entry::Group::Term))) {
-    const std::string term = entry::TermOfWord(word);
-    suggest::Suggester suggester(term);
-    if (!suggest::OfferFile(fd, kind, term, suggester)) {
-      close(fd);
-      return Fail("Lesefehler in " + path + ": " + OpenErrorText(errno));
+  if (!stemmed && !best.empty()) {
+    std::string text = "Meinten Sie: ";
+    for (size_t i = 0; i < best.size(); ++i) {
+      std::string shown = best[i];
+      for (char& c : shown)
+        if (c == '_') c = ' ';
+      std::vector<char> utf8(3 * shown.size() + 1);
+      text += (i ? ", " : "") +
+              std::string(utf8.data(), Cp437ToUtf8(utf8.data(), shown.data(), shown.size()));
     }
-    std::vector<std::string> best = suggester.Best();
-    if (!best.empty()) {
-      std::string text = "Meinten Sie: ";
-      for (size_t i = 0; i < best.size(); ++i) {
-        std::string shown = best[i];
-        for (char& c : shown)
-          if (c == '_') c = ' ';
-        std::vector<char> utf8(3 * shown.size() + 1);
-        text += (i ? ", " : "") +
-                std::string(utf8.data(), Cp437ToUtf8(utf8.data(), shown.data(), shown.size()));
-      }
-      fprintf(stderr, "%s?\n", text.c_str());
-    }
+    fprintf(stderr, "%s?\n", text.c_str());
   }
   if (!fromStdin) close(fd);
   return sink.Found() > 0 || stemmed ? 0 : 1;
