@@ -17,6 +17,26 @@ void AppendDosAttr(std::string& out, uint8_t a) {
   out += sgr;
 }
 
+std::string CellScreenText(const CellScreen& screen) {
+  auto blank = [&](int x, int y) {
+    uint8_t c = screen.Char(uint8_t(x), uint8_t(y));
+    return c == ' ' || c == 0;
+  };
+  int last = 0;
+  for (int y = 1; y <= CellScreen::kRows; ++y)
+    for (int x = 1; x <= CellScreen::kColumns; ++x)
+      if (!blank(x, y)) last = y;
+  std::string text;
+  for (int y = 1; y <= last; ++y) {
+    int end = CellScreen::kColumns;
+    while (end > 0 && blank(end, y)) --end;
+    for (int x = 1; x <= end; ++x)
+      AppendUtf8(text, Cp437ToUnicode(screen.Char(uint8_t(x), uint8_t(y))));
+    text += '\n';
+  }
+  return text;
+}
+
 void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
                   int cols, CellDiffPlace place, std::string& out) {
   int attr = -1;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/cellscreen.h"
+
 namespace zem {
 
 // DOS colour number (0-7) to ANSI colour number: red and blue swapped.
@@ -25,5 +27,10 @@ void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
 
 // The SGR sequence of a DOS attribute (bright colours as 90-97, blink).
 void AppendDosAttr(std::string& out, uint8_t attr);
+
+// The screen's text as lines for a terminal or a stream: the rows down to
+// the last one with a character, each without its trailing blanks, the
+// glyphs in UTF-8, each row ended by a line feed.
+std::string CellScreenText(const CellScreen& screen);
 
 }  // namespace zem

@@ -557,35 +557,8 @@ void TerminalConsole::Shutdown() {
     fflush(stdout);
     return;
   }
-  int last = 0;
-  auto blank = [this](int x, int y) {
-    uint8_t c = screen_.Char(uint8_t(x), uint8_t(y));
-    return c == ' ' || c == 0;
-  };
-  for (int y = 1; y <= kRows; ++y)
-    for (int x = 1; x <= kColumns; ++x)
-      if (!blank(x, y)) last = y;
-  for (int y = 1; y <= last; ++y) {
-    int end = kColumns;
-    while (end > 0 && blank(end, y)) --end;
-    char line[kColumns * 3 + 2];
-    int n = 0;
-    for (int x = 1; x <= end; ++x) {
-      uint16_t u = kCp437ToUnicode[screen_.Char(uint8_t(x), uint8_t(y))];
-      if (u < 0x80) {
-        line[n++] = char(u);
-      } else if (u < 0x800) {
-        line[n++] = char(0xC0 | (u >> 6));
-        line[n++] = char(0x80 | (u & 0x3F));
-      } else {
-        line[n++] = char(0xE0 | (u >> 12));
-        line[n++] = char(0x80 | ((u >> 6) & 0x3F));
-        line[n++] = char(0x80 | (u & 0x3F));
-      }
-    }
-    line[n++] = '\n';
-    fwrite(line, 1, size_t(n), stdout);
-  }
+  std::string text = CellScreenText(screen_);
+  fwrite(text.data(), 1, text.size(), stdout);
   fflush(stdout);
 }
 

@@ -17,6 +17,7 @@
 #include "lookup/searchpass.h"
 #include "lookup/state.h"
 #include "platform/platform.h"
+#include "platform/posix/celldiff.h"
 #include "platform/posix/cp437.h"
 #include "resident/terminal/hotkey.h"
 #include "resident/terminal/passthrough.h"
@@ -57,18 +58,7 @@ void EndInsidePopup(uint8_t) { throw PopupEnded(); }
 // A start-up failure on the pop-up's console: its rows down to the last
 // written one go to standard error.
 void ShowConsoleOnStderr() {
-  const CellScreen& screen = g_console.Screen();
-  int last = 0;
-  for (int y = 1; y <= CellScreen::kRows; ++y)
-    for (int x = 1; x <= CellScreen::kColumns; ++x)
-      if (screen.Char(uint8_t(x), uint8_t(y)) != ' ') last = y;
-  for (int y = 1; y <= last; ++y) {
-    std::string row;
-    for (int x = 1; x <= CellScreen::kColumns; ++x)
-      AppendUtf8(row, Cp437ToUnicode(screen.Char(uint8_t(x), uint8_t(y))));
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    fprintf(stderr, "%s\n", row.c_str());
-  }
+  fputs(CellScreenText(g_console.Screen()).c_str(), stderr);
 }
 
 // The pop-up cannot open (after BeginPopup): one line at the top, until a

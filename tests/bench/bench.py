@@ -15,19 +15,22 @@ BUILD/tests/bench/benchrun, which also reads the child's peak resident set
 from wait4(). Nothing is subtracted from either side. The commands of one
 comparison run in rounds, each round all of them, the order reversed every
 other round, after one warm-up round that is not counted; the tables give
-the median and, in brackets, the minimum and maximum. A ratio is the
-ratio of the two medians; its brackets give the smallest and largest ratio
-of the two commands within one round. Output goes into a file (grep stops
+the median wall time and, in brackets, its minimum and maximum, and for
+the one-shot also the median processor time (user and system on all
+processors: a program that searches on several threads shows it there). A
+ratio is the ratio of the two medians; its brackets give the smallest and
+largest ratio of the two commands within one round. Output goes into a file (grep stops
 at its first hit when its output is /dev/null); LC_ALL=C for every command.
 
 What is compared:
-- `zem -d FILE WORD` against `rg -F -i` and `grep -F -i` for a lower-case
-  word (zem then finds every case), against `rg -F` and `grep -F` for a word
-  with a capital (zem then keeps its case); `zem --exact` against `rg -F`
-  and `grep -F`. The words: one found nowhere, a rare one, a frequent one,
-  one with many hits, a rare one whose first byte is the most common one of
-  the list, and one with a capital. The hit counts of zem and of its peer
-  are checked against each other (a difference is marked in the table).
+- `zem -d FILE WORD` against `rg -F -i` and `grep -F -i`, or against
+  `rg -F` and `grep -F` for a word whose case zem keeps (a capital after the
+  first letter, as in PhD); `zem --exact` against `rg -F` and `grep -F`.
+  The words: one found nowhere, a rare one, a frequent one, one with many
+  hits, a rare one whose first byte is the most common one of the list, one
+  with a capital and one with a capital inside. The hit counts of zem and of
+  its peer are checked against each other (a difference is marked in the
+  table).
 - the cost of reading the file at all: BUILD/tests/bench/readblocks, read()
   in 256 KB blocks, beside the word found nowhere;
 - the windowed pass of the look-up screen (BUILD/tests/bench/zem_pass: the
@@ -63,6 +66,7 @@ WORDS = [
     ("ung", "many hits"),
     ("esoteric", "first byte common"),
     ("Haus", "capital"),
+    ("PhD", "inner capital"),
 ]
 MEMORY_LIMIT_KB = 32 * 1024
 PIPE_BYTES = 50 * 1000 * 1000
@@ -95,17 +99,32 @@ def prepare(build):
     return use_trans, [("single", one), ("ten copies", ten)]
 
 
+def keeps_case(word):
+    """zem WORD compares the case only of a word with a capital after its
+    first letter that is not all capitals (PhD, McDonald); Haus and HAUS
+    also find haus."""
+    return any(c.isupper() for c in word[1:]) and not word.isupper()
+
+
+def line_count(path):
+    n = 0
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            n += block.count(b"\n")
+    return n
+
+
 def size_label(path):
     return "%.1f MB" % (os.path.getsize(path) / 1e6)
 
 
 class Run:
-    __slots__ = ("seconds", "rss_kb", "code", "out_bytes")
+    __slots__ = ("seconds", "rss_kb", "code", "out_bytes", "cpu")
 
     def __init__(self, line):
         f = line.split()
         self.seconds, self.rss_kb = float(f[0]), int(f[1])
-        self.code, self.out_bytes = int(f[2]), int(f[3])
+        self.code, self.out_bytes, self.cpu = int(f[2]), int(f[3]), float(f[4])
 
 
 class Runner:
@@ -162,6 +181,11 @@ def cell_ms(runs):
     return "%.*f (%.*f–%.*f)" % (digits, m, digits, lo, digits, hi)
 
 
+def cpu_ms(runs):
+    m = statistics.median(r.cpu * 1000 for r in runs)
+    return "%.*f" % (1 if m < 100 else 0, m)
+
+
 def cell_ratio(a, b):
     per_round = [x.seconds / y.seconds for x, y in zip(a, b)]
     return "%.2f (%.2f–%.2f)" % (ms(a)[0] / ms(b)[0], min(per_round), max(per_round))
@@ -175,31 +199,30 @@ def oneshot_tables(runner, zem, readblocks, files, words, runs, out):
     for label, path in files:
         out("\n### One-shot `zem`, %s (%s), %d runs\n" % (label, size_label(path), runs))
         out("| word (hits) | command | zem, ms | `rg`, ms | `grep`, ms | zem ÷ rg | zem ÷ grep "
-            "| zem peak |")
-        out("|---|---|---|---|---|---|---|---|")
+            "| cpu ms, zem / rg | zem peak |")
+        out("|---|---|---|---|---|---|---|---|---|")
         for index, (w, cls) in enumerate(words):
-            fold = w == w.lower()
             commands = {
                 "zem": [zem, "-d", path, w],
                 "zem --exact": [zem, "--exact", "-d", path, w],
                 "rg -F": ["rg", "-F", w, path],
                 "grep -F": ["grep", "-F", w, path],
+                "rg -F -i": ["rg", "-F", "-i", w, path],
+                "grep -F -i": ["grep", "-F", "-i", w, path],
             }
-            if fold:
-                commands["rg -F -i"] = ["rg", "-F", "-i", w, path]
-                commands["grep -F -i"] = ["grep", "-F", "-i", w, path]
             if index == 0:
                 commands["read"] = [readblocks, path]
             r, lines = runner.rounds(commands, runs)
-            peer = "-F -i" if fold else "-F"
+            peer = "-F" if keeps_case(w) else "-F -i"
             for name, flags in (("zem", peer), ("zem --exact", "-F")):
                 hits = lines[name]
                 rg, grep = "rg " + flags, "grep " + flags
-                out("| %s, %s (%s) | `%s` vs `%s` | %s | %s%s | %s%s | %s | %s | %s |" % (
+                out("| %s, %s (%s) | `%s` vs `%s` | %s | %s%s | %s%s | %s | %s | %s | %s |" % (
                     w, cls, format(hits, ","), name, flags, cell_ms(r[name]),
                     cell_ms(r[rg]), mark(hits, lines[rg]),
                     cell_ms(r[grep]), mark(hits, lines[grep]),
                     cell_ratio(r[name], r[rg]), cell_ratio(r[name], r[grep]),
+                    "%s / %s" % (cpu_ms(r[name]), cpu_ms(r[rg])),
                     "%.1f MB" % (max(x.rss_kb for x in r[name]) / 1024)))
             if "read" in r:
                 read_line = ("Reading the file at all (`readblocks`: read() in 256 KB blocks): "
@@ -223,7 +246,7 @@ def pass_table(runner, driver, files, word, runs, out):
     out("|---|---|---|---|---|---|---|")
     # The ranked pass matches as zem WORD does, the file-order pass byte for
     # byte; each stands against the peers' equivalent.
-    rank_flags = "-F -i" if word == word.lower() else "-F"
+    rank_flags = "-F -i"
     for label, path in files:
         commands, passes = {}, {}
         for flags in dict.fromkeys([rank_flags, "-F"]):
@@ -350,6 +373,9 @@ def main():
             commit or "?", version([zem, "--version"]), version(["rg", "--version"]),
             version(["grep", "--version"]), cpu_name(),
             "trans-de-en converted" if trans else "SYNTHETIC list (no trans-de-en)"))
+        out("\nFiles: %s." % "; ".join(
+            "%s %s bytes, %s lines" % (l, format(os.path.getsize(p), ","), format(line_count(p), ","))
+            for l, p in files))
         if not args.no_oneshot:
             oneshot_tables(runner, zem, readblocks, files, words, args.runs, out)
         if not args.no_pass:

@@ -454,6 +454,30 @@ class Sizes(ZemtsrCase):
         self.assertEqual(r.wait_end()[:2], (3, "same"))
         self.assertEqual(self.read_log(r), b"x\x04")
 
+    def test_rows_survive_a_resize_storm(self):
+        r = Run(self, ["sh"], width=100, height=30)
+        r.wait(r"(?m)^\$", "shell prompt")
+        r.keys("-l:clear; for i in $(seq 1 28); do echo row $i; done", "Enter")
+        r.wait(r"row 28\n\$", "the rows")
+        for width, height in ((60, 10), (40, 5), (100, 3), (80, 12), (30, 7),
+                              (100, 30)):
+            r.size(width, height)
+        # Until the child's terminal has the last size too (tmux passes
+        # quick resizes on late), looked at from outside, so that nothing
+        # is printed.
+        _, child = self.zemtsr_and_child(r)
+        tty = os.readlink("/proc/%d/fd/0" % child)
+        deadline = time.time() + TIMEOUT
+        while subprocess.run(["stty", "-F", tty, "size"], text=True,
+                             capture_output=True).stdout.split() != ["30", "100"]:
+            self.assertLess(time.time(), deadline, "the child never got the size")
+            time.sleep(0.05)
+        text = r.stable() and r.text()
+        for i in range(1, 29):
+            self.assertIn("row %d\n" % i, text)
+        r.keys("-l:exit", "Enter")
+        self.assertEqual(r.wait_end()[:2], (0, "same"))
+
     def test_too_small_terminal_gets_a_message(self):
         r = Run(self, [CHILD, "keys", "keys.log"], width=70, height=20)
         r.wait(r"size 70x20", "key echo")
@@ -604,9 +628,13 @@ class StartAndEnd(ZemtsrCase):
                     r.wait(re.escape(PROMPT), "pop-up prompt")
                 self.tmux("kill-pane", "-t", r.name)
                 deadline = time.time() + TIMEOUT
-                while any(os.path.exists("/proc/%s/cmdline" % p)
-                          and open("/proc/%s/stat" % p).read().split()[2] != "Z"
-                          for p in zemtsr + child):
+                def alive(pid):
+                    try:  # gone between two looks counts as gone
+                        with open("/proc/%s/stat" % pid) as f:
+                            return f.read().split()[2] != "Z"
+                    except OSError:
+                        return False
+                while any(alive(p) for p in zemtsr + child):
                     self.assertLess(time.time(), deadline, "still running")
                     time.sleep(0.05)
 
