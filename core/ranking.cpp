@@ -123,6 +123,7 @@ bool RankedHits::ForEach(Out& out) {
 
 namespace {
 constexpr size_t kPortion = 64;  // lines a worker takes at a time
+constexpr size_t kAlone = 1024;  // a smaller batch is ranked at once
 constexpr unsigned kMostWorkers = 4;
 }  // namespace
 
@@ -174,8 +175,8 @@ void BatchRanker::Serve() {
 }
 
 void BatchRanker::Begin(const Line* lines, uint8_t* ranks, size_t n) {
-  if (!started_) Start();
-  if (workers_.empty()) {
+  if (!started_ && n >= kAlone) Start();
+  if (workers_.empty() || n < kAlone) {
     for (size_t i = 0; i < n; ++i) ranks[i] = matcher_.RankOf(lines[i].Text, lines[i].Length);
     return;
   }

@@ -81,7 +81,8 @@ class RankedHits {
 
 // Ranks batches of hits on other processors while the caller goes on
 // searching: the ranking costs far more than finding a hit. The workers
-// start with the first batch; without them a batch is ranked at once.
+// start with the first large batch; a small one, or any without them, is
+// ranked at once.
 class BatchRanker {
  public:
   struct Line {
