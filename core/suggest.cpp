@@ -44,7 +44,7 @@ struct FoldTable {
 const FoldTable kFold;
 
 // The lines of [text, text + n) to the suggester (lines end at LF or CR),
-// each with its first "=": one pass over the bytes finds both, sixteen at a
+// each with its first "=": one pass over the bytes finds both, sixty-four at a
 // time.
 void OfferText(const char* text, size_t n, Suggester& suggester) {
   // Lines end at LF (a CR before it is dropped), or, in a text without LF,
@@ -59,12 +59,17 @@ void OfferText(const char* text, size_t n, Suggester& suggester) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i ends = _mm_set1_epi8(end), is = _mm_set1_epi8('=');
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    unsigned mask = unsigned(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, ends), _mm_cmpeq_epi8(v, is))));
+  // Sixty-four bytes a round: the loop over a round's marks ends, not
+  // always after as many marks, once for about every second line.
+  auto marks = [&](size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return uint64_t(unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, ends), _mm_cmpeq_epi8(v, is)))));
+  };
+  for (; i + 64 <= n; i += 64) {
+    uint64_t mask = marks(i) | marks(i + 16) << 16 | marks(i + 32) << 32 | marks(i + 48) << 48;
     while (mask) {
-      const char* p = text + i + unsigned(__builtin_ctz(mask));
+      const char* p = text + i + unsigned(__builtin_ctzll(mask));
       mask &= mask - 1;
       if (*p == '=') {
         if (!eq) eq = p;
@@ -259,11 +264,23 @@ void Suggester::Offer(const char* line, size_t length, const char* eq) {
   // term longer than the word allows is no candidate: no need to find its end.
   const char* g = eq + 1;
   size_t rest = length - english - 1, n = 0;
+  // Letters the word lacks are counted on the way: once there are more
+  // than an edit can mend, the term is no candidate, wherever it ends
+  // (blanks are not counted, the trailing ones are cut off).
   size_t limit = std::min(rest, word_.size() + kMaxDistance + 1);
-  while (n < limit && g[n] != '/' && !(g[n] == ' ' && n + 1 < rest &&
-                                       (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
-                                        g[n + 1] == '|' || g[n + 1] == '<')))
-    ++n;
+  int foreign = 0;
+  for (; n < limit; ++n) {
+    uint8_t c = uint8_t(g[n]);
+    if (c == '/') break;
+    if (c == ' ') {
+      if (n + 1 < rest && (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
+                           g[n + 1] == '|' || g[n + 1] == '<'))
+        break;
+      continue;
+    }
+    foreign += foreign_[c];
+    if (foreign > kMaxDistance) return;
+  }
   if (n == limit && limit < rest) return;
   while (n > 0 && g[n - 1] == ' ') --n;
   Consider(g, n);
