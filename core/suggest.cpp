@@ -216,6 +216,8 @@ Suggester::Suggester(const std::string& word) : typed_(word) {
   limit_ = word_.size() <= 2 ? 0 : word_.size() <= 4 ? 2 : 2 * kMaxDistance;
   bool in[256] = {};
   for (char c : word_) in[uint8_t(c)] = true;
+  for (int b = 0; b < 256; ++b) left_[b] = 0;
+  for (char c : word_) ++left_[uint8_t(c)];
   for (int b = 0; b < 256; ++b) {
     foreign_[b] = 0;
     for (int k = 0; k < kFold.Length[b]; ++k) foreign_[b] += !in[uint8_t(kFold.Out[b][k])];
@@ -235,6 +237,20 @@ void Suggester::Consider(const char* term, size_t length) {
     if (foreign > kMaxDistance) return;
   }
   if (!phrase_ && (memchr(term, '_', length) || memchr(term, ' ', length))) return;
+  // Each edit changes the count of at most one letter per half edit it
+  // costs (a substitution two, a swap none): terms whose letters differ
+  // from the word's by more than the distance allows go without the table.
+  int shared = 0, total = 0;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(term[i]);
+    for (int k = 0; k < kFold.Length[b]; ++k) shared += --left_[uint8_t(kFold.Out[b][k])] >= 0;
+    total += kFold.Length[b];
+  }
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(term[i]);
+    for (int k = 0; k < kFold.Length[b]; ++k) ++left_[uint8_t(kFold.Out[b][k])];
+  }
+  if (total + int(word_.size()) - 2 * shared > limit_) return;
   FoldInto(folded_, term, length);
   int d = BoundedDistance(word_.data(), word_.size(), folded_.data(), folded_.size());
   if (d > limit_ || (d == 0 && length == typed_.size() && memcmp(term, typed_.data(), length) == 0))

@@ -67,6 +67,7 @@ class Suggester {
   std::unordered_map<std::string, uint32_t> spellings_;    // raw term: count
   std::string folded_;  // scratch
   uint8_t foreign_[256];  // letters a byte folds into that the word lacks
+  int left_[256];         // how often each letter is in the word (scratch)
 };
 
 // Every line of the list open on fd (read from its start, its position
