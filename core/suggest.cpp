@@ -270,6 +270,7 @@ void Suggester::Offer(const char* line, size_t length) {
 }
 
 void Suggester::Offer(const char* line, size_t length, const char* eq) {
+  if (limit_ == 0) return;
   size_t english = eq ? size_t(eq - line) : length;
   // "to_go" also stands for "go".
   if (english > 3 && memcmp(line, "to_", 3) == 0) Consider(line + 3, english - 3);
@@ -345,6 +346,7 @@ std::vector<std::string> Suggester::Best() const {
 }
 
 bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggester& suggester) {
+  if (!suggester.Suggests()) return true;  // a word this short has no nearest terms
   if (kind != listkind::ListKind::Cp437) {
     if (lseek(fd, 0, SEEK_SET) < 0) return false;
     listkind::ListInput converted;

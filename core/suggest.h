@@ -41,6 +41,9 @@ class Suggester {
   void Offer(const char* line, size_t length);
   void Offer(const char* line, size_t length, const char* eq);
 
+  // False when no term can be near enough (a word of one or two letters).
+  bool Suggests() const { return limit_ > 0; }
+
   // Takes in what another suggester for the same word saw (a part of the
   // dictionary read at the same time).
   void Merge(const Suggester& other);
