@@ -45,53 +45,178 @@ bool HasSpecialLabel(const char* line, Span labels) {
   return false;
 }
 
-// The term without the words that stand for an object ("sb.", "sth.",
-// "jdn./etw."): "to_look_after_sb./sth." is the term "look after" too.
-// Empty when the term has none.
-std::string WithoutPlaceholders(const char* text, size_t length) {
+// Room for a folded text: on the stack for the usual short term.
+class Scratch {
+ public:
+  char* Room(size_t n) {
+    if (n <= sizeof(small_)) return small_;
+    big_.resize(n);
+    return &big_[0];
+  }
+
+ private:
+  char small_[384];
+  std::string big_;
+};
+
+bool IsPlaceholderPart(const char* part, size_t n) {
   static const char* const kPlaceholders[] = {
       "sb.", "sth.", "sb.'s", "sth.'s", "one's", "oneself", "so.", "jdn.", "jdm.", "jds.", "etw.",
       "jd.", "etw.?"};
-  auto placeholder = [](const std::string& word) {
-    if (word.find('.') == std::string::npos && word.compare(0, 3, "one") != 0) return false;
-    size_t start = 0;
-    for (;;) {
-      size_t slash = word.find('/', start);
-      std::string part = word.substr(start, slash == std::string::npos ? std::string::npos
-                                                                       : slash - start);
-      bool known = false;
-      for (const char* p : kPlaceholders) known = known || part == p;
-      if (!known) return false;
-      if (slash == std::string::npos) return true;
-      start = slash + 1;
-    }
-  };
+  for (const char* p : kPlaceholders)
+    if (strlen(p) == n && memcmp(p, part, n) == 0) return true;
+  return false;
+}
+
+// A word that stands for an object, or several joined by "/" ("jdn./etw.").
+bool IsPlaceholder(const char* word, size_t n) {
+  if (!memchr(word, '.', n) && !(n >= 3 && memcmp(word, "one", 3) == 0)) return false;
+  for (size_t start = 0;;) {
+    const void* slash = memchr(word + start, '/', n - start);
+    size_t end = slash ? size_t(static_cast<const char*>(slash) - word) : n;
+    if (!IsPlaceholderPart(word + start, end - start)) return false;
+    if (!slash) return true;
+    start = end + 1;
+  }
+}
+
+// The term without the words that stand for an object ("sb.", "sth.",
+// "jdn./etw."): "to_look_after_sb./sth." is the term "look after" too.
+// Written into room, at plain; 0 when the term has none.
+size_t WithoutPlaceholders(const char* text, size_t length, Scratch& room, const char*& plain) {
   // Every placeholder holds a "." or begins with "one": most terms hold
   // neither.
   bool some = false;
   for (size_t i = 0; i < length && !some; ++i)
     some = text[i] == '.' || (text[i] == 'o' && i + 2 < length && text[i + 1] == 'n' &&
                               text[i + 2] == 'e');
-  if (!some) return std::string();
-  char sep = memchr(text, '_', length) ? '_' : ' ';
-  std::string out, word;
+  if (!some) return 0;
+  const char sep = memchr(text, '_', length) ? '_' : ' ';
+  char* out = room.Room(length);
+  plain = out;
+  size_t used = 0;
   bool dropped = false;
-  for (size_t i = 0; i <= length; ++i) {
-    char c = i < length ? text[i] : ' ';
-    if (c != ' ' && c != '_') {
-      word += c;
+  for (size_t i = 0; i < length;) {
+    if (text[i] == ' ' || text[i] == '_') {
+      ++i;
       continue;
     }
-    if (word.empty()) continue;
-    if (placeholder(word)) {
+    size_t j = i;
+    while (j < length && text[j] != ' ' && text[j] != '_') ++j;
+    if (IsPlaceholder(text + i, j - i)) {
       dropped = true;
     } else {
-      if (!out.empty()) out += sep;
-      out += word;
+      if (used) out[used++] = sep;
+      memcpy(out + used, text + i, j - i);
+      used += j - i;
     }
-    word.clear();
+    i = j;
   }
-  return dropped ? out : std::string();
+  return dropped ? used : 0;
+}
+
+// Folds through the matcher's tables, in place.
+struct TableFolder {
+  const Ranker::FoldTable& Table;
+  const char* operator()(const char* text, size_t length, Scratch& room, size_t& n) const {
+    char* out = room.Room(2 * length);
+    char* o = out;
+    for (size_t i = 0; i < length; ++i) {
+      const uint8_t b = uint8_t(text[i]);
+      o[0] = Table.Text[b][0];
+      o[1] = Table.Text[b][1];
+      o += Table.Length[b];
+    }
+    n = size_t(o - out);
+    return out;
+  }
+};
+
+// Folds through any function.
+struct FunctionFolder {
+  const Ranker::Fold& Function;
+  const char* operator()(const char* text, size_t length, Scratch& room, size_t& n) const {
+    std::string f = Function(text, length);
+    n = f.size();
+    char* out = room.Room(n);
+    if (n) memcpy(out, f.data(), n);
+    return out;
+  }
+};
+
+// The first place at or after from where f holds w; null when none.
+const char* Search(const char* f, size_t n, const char* w, size_t m, size_t from) {
+  while (from + m <= n) {
+    const void* at = memchr(f + from, w[0], n - m + 1 - from);
+    if (!at) return nullptr;
+    const char* a = static_cast<const char*>(at);
+    if (memcmp(a + 1, w + 1, m - 1) == 0) return a;
+    from = size_t(a - f) + 1;
+  }
+  return nullptr;
+}
+
+// Improves best by what the text makes of the word (typed, and folded).
+template <class Folder>
+void Compare(const std::string& typed, const std::string& folded, const char* text,
+             size_t length, bool english, bool form, const Folder& fold, Group& best) {
+  if (length == 0 || folded.empty()) return;
+  auto better = [&best](Group g) {
+    if (g < best) best = g;
+  };
+  if (length == typed.size() && memcmp(text, typed.data(), length) == 0)
+    better(form ? Group::FormAsTyped : Group::TermAsTyped);
+  Scratch room;
+  size_t n = 0;
+  const char* f = fold(text, length, room, n);
+  const size_t m = folded.size();
+  const char* w = folded.data();
+  if (n == m && memcmp(f, w, m) == 0) better(form ? Group::Form : Group::Term);
+  if (form) return;
+  const char* first = Search(f, n, w, m, 0);
+  // A word without blanks that the folded term does not hold is in no part
+  // of the term either (folding goes byte by byte): nothing to better.
+  if (!first && !memchr(w, ' ', m) && !memchr(w, '_', m)) return;
+  if (best > Group::TermAsTyped) {
+    Scratch plainRoom;
+    const char* plain = nullptr;
+    size_t k = WithoutPlaceholders(text, length, plainRoom, plain);
+    if (k) Compare(typed, folded, plain, k, english, false, fold, best);
+  }
+  // An English verb stands as "to_go": "go" is its term too.
+  if (english && length > 3 && (memcmp(text, "to_", 3) == 0 || memcmp(text, "to ", 3) == 0)) {
+    Compare(typed, folded, text + 3, length - 3, false, false, fold, best);
+  }
+  for (const char* at = first; at && best > Group::WholeWord;
+       at = Search(f, n, w, m, size_t(at - f) + 1)) {
+    const size_t i = size_t(at - f), after = i + m;
+    bool starts = i == 0 || !IsWordByte(uint8_t(f[i - 1]));
+    bool ends = after == n || !IsWordByte(uint8_t(f[after]));
+    if (starts && ends) better(Group::WholeWord);
+    if (i == 0) better(Group::TermPrefix);
+  }
+}
+
+template <class Folder>
+RankKey RankWith(const std::string& typed, const std::string& folded, const char* line,
+                 size_t length, const Folder& fold) {
+  EntryParts p = ParseEntry(line, length);
+  RankKey key;
+  Group best = Group::Elsewhere;
+  Compare(typed, folded, line + p.English.Begin, p.English.Size(), true, false, fold, best);
+  Compare(typed, folded, line + p.German.Begin, p.German.Size(), false, false, fold, best);
+  ForEachForm(line, p, [&](const char* form, size_t n) {
+    Compare(typed, folded, form, n, false, true, fold, best);
+  });
+  key.Rank = best;
+  key.Length = uint32_t(p.English.Size() + p.German.Size());
+  // Senses count where the word is the term; for a word inside a phrase the
+  // shorter phrase is the better answer.
+  if (best <= Group::Term) {
+    key.Head = !p.Forms.Empty();
+    key.Special = HasSpecialLabel(line, p.GermanLabels) || HasSpecialLabel(line, p.EnglishLabels);
+  }
+  return key;
 }
 
 }  // namespace
@@ -161,49 +286,12 @@ Ranker::Ranker(const std::string& typed, const Fold& fold) : typed_(TermOfWord(t
   folded_ = fold(typed_.data(), typed_.size());
 }
 
-void Ranker::Compare(const char* text, size_t length, bool english, bool form,
-                     const Fold& fold, Group& best) const {
-  if (length == 0 || folded_.empty()) return;
-  auto better = [&best](Group g) {
-    if (g < best) best = g;
-  };
-  if (length == typed_.size() && memcmp(text, typed_.data(), length) == 0)
-    better(form ? Group::FormAsTyped : Group::TermAsTyped);
-  std::string f = fold(text, length);
-  if (f == folded_) better(form ? Group::Form : Group::Term);
-  if (form) return;
-  std::string plain = WithoutPlaceholders(text, length);
-  if (!plain.empty()) Compare(plain.data(), plain.size(), english, false, fold, best);
-  // An English verb stands as "to_go": "go" is its term too.
-  if (english && length > 3 && (memcmp(text, "to_", 3) == 0 || memcmp(text, "to ", 3) == 0)) {
-    Compare(text + 3, length - 3, false, false, fold, best);
-  }
-  for (size_t at = f.find(folded_); at != std::string::npos; at = f.find(folded_, at + 1)) {
-    size_t after = at + folded_.size();
-    bool starts = at == 0 || !IsWordByte(uint8_t(f[at - 1]));
-    bool ends = after == f.size() || !IsWordByte(uint8_t(f[after]));
-    if (starts && ends) better(Group::WholeWord);
-    if (at == 0) better(Group::TermPrefix);
-  }
+RankKey Ranker::RankOf(const char* line, size_t length, const Fold& fold) const {
+  return RankWith(typed_, folded_, line, length, FunctionFolder{fold});
 }
 
-RankKey Ranker::RankOf(const char* line, size_t length, const Fold& fold) const {
-  EntryParts p = ParseEntry(line, length);
-  RankKey key;
-  Group best = Group::Elsewhere;
-  Compare(line + p.English.Begin, p.English.Size(), true, false, fold, best);
-  Compare(line + p.German.Begin, p.German.Size(), false, false, fold, best);
-  ForEachForm(line, p,
-              [&](const char* form, size_t n) { Compare(form, n, false, true, fold, best); });
-  key.Rank = best;
-  key.Length = uint32_t(p.English.Size() + p.German.Size());
-  // Senses count where the word is the term; for a word inside a phrase the
-  // shorter phrase is the better answer.
-  if (best <= Group::Term) {
-    key.Head = !p.Forms.Empty();
-    key.Special = HasSpecialLabel(line, p.GermanLabels) || HasSpecialLabel(line, p.EnglishLabels);
-  }
-  return key;
+RankKey Ranker::RankOf(const char* line, size_t length, const FoldTable& fold) const {
+  return RankWith(typed_, folded_, line, length, TableFolder{fold});
 }
 
 uint8_t RankCode(const RankKey& key) {

@@ -89,12 +89,17 @@ Group GroupOfCode(uint8_t code);
 class Ranker {
  public:
   using Fold = std::function<std::string(const char*, size_t)>;
+  // The same folding as tables: byte b folds into Length[b] characters (1
+  // or 2) at Text[b]. Ranks without a string for each term.
+  struct FoldTable {
+    const uint8_t* Length;
+    const char (*Text)[2];
+  };
   Ranker(const std::string& typed, const Fold& fold);
   RankKey RankOf(const char* line, size_t length, const Fold& fold) const;
+  RankKey RankOf(const char* line, size_t length, const FoldTable& fold) const;
 
  private:
-  void Compare(const char* text, size_t length, bool english, bool form, const Fold& fold,
-               Group& best) const;
   std::string typed_, folded_;
 };
 

@@ -216,8 +216,7 @@ bool Matcher::MatchesFrom(const char* text, size_t length, size_t from, size_t t
 }
 
 entry::RankKey Matcher::RankKeyOf(const char* line, size_t length) const {
-  return ranker_->RankOf(line, length,
-                         [this](const char* text, size_t n) { return Fold(text, n); });
+  return ranker_->RankOf(line, length, entry::Ranker::FoldTable{fold_length_, fold_});
 }
 
 std::vector<std::pair<size_t, size_t>> Matcher::Spans(const char* line, size_t length) {
