@@ -21,13 +21,14 @@ of the two commands within one round. Output goes into a file (grep stops
 at its first hit when its output is /dev/null); LC_ALL=C for every command.
 
 What is compared:
-- `zem -d FILE WORD` against `rg -F -i` and `grep -F -i` for a lower-case
-  word (zem then finds every case), against `rg -F` and `grep -F` for a word
-  with a capital (zem then keeps its case); `zem --exact` against `rg -F`
-  and `grep -F`. The words: one found nowhere, a rare one, a frequent one,
-  one with many hits, a rare one whose first byte is the most common one of
-  the list, and one with a capital. The hit counts of zem and of its peer
-  are checked against each other (a difference is marked in the table).
+- `zem -d FILE WORD` against `rg -F -i` and `grep -F -i`, or against
+  `rg -F` and `grep -F` for a word whose case zem keeps (a capital after the
+  first letter, as in PhD); `zem --exact` against `rg -F` and `grep -F`.
+  The words: one found nowhere, a rare one, a frequent one, one with many
+  hits, a rare one whose first byte is the most common one of the list, one
+  with a capital and one with a capital inside. The hit counts of zem and of
+  its peer are checked against each other (a difference is marked in the
+  table).
 - the cost of reading the file at all: BUILD/tests/bench/readblocks, read()
   in 256 KB blocks, beside the word found nowhere;
 - the windowed pass of the look-up screen (BUILD/tests/bench/zem_pass: the
@@ -63,6 +64,7 @@ WORDS = [
     ("ung", "many hits"),
     ("esoteric", "first byte common"),
     ("Haus", "capital"),
+    ("PhD", "inner capital"),
 ]
 MEMORY_LIMIT_KB = 32 * 1024
 PIPE_BYTES = 50 * 1000 * 1000
@@ -93,6 +95,21 @@ def prepare(build):
                 f.write(text)
         os.replace(ten + ".tmp", ten)
     return use_trans, [("single", one), ("ten copies", ten)]
+
+
+def keeps_case(word):
+    """zem WORD compares the case only of a word with a capital after its
+    first letter that is not all capitals (PhD, McDonald); Haus and HAUS
+    also find haus."""
+    return any(c.isupper() for c in word[1:]) and not word.isupper()
+
+
+def line_count(path):
+    n = 0
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            n += block.count(b"\n")
+    return n
 
 
 def size_label(path):
@@ -178,20 +195,18 @@ def oneshot_tables(runner, zem, readblocks, files, words, runs, out):
             "| zem peak |")
         out("|---|---|---|---|---|---|---|---|")
         for index, (w, cls) in enumerate(words):
-            fold = w == w.lower()
             commands = {
                 "zem": [zem, "-d", path, w],
                 "zem --exact": [zem, "--exact", "-d", path, w],
                 "rg -F": ["rg", "-F", w, path],
                 "grep -F": ["grep", "-F", w, path],
+                "rg -F -i": ["rg", "-F", "-i", w, path],
+                "grep -F -i": ["grep", "-F", "-i", w, path],
             }
-            if fold:
-                commands["rg -F -i"] = ["rg", "-F", "-i", w, path]
-                commands["grep -F -i"] = ["grep", "-F", "-i", w, path]
             if index == 0:
                 commands["read"] = [readblocks, path]
             r, lines = runner.rounds(commands, runs)
-            peer = "-F -i" if fold else "-F"
+            peer = "-F" if keeps_case(w) else "-F -i"
             for name, flags in (("zem", peer), ("zem --exact", "-F")):
                 hits = lines[name]
                 rg, grep = "rg " + flags, "grep " + flags
@@ -223,7 +238,7 @@ def pass_table(runner, driver, files, word, runs, out):
     out("|---|---|---|---|---|---|---|")
     # The ranked pass matches as zem WORD does, the file-order pass byte for
     # byte; each stands against the peers' equivalent.
-    rank_flags = "-F -i" if word == word.lower() else "-F"
+    rank_flags = "-F -i"
     for label, path in files:
         commands, passes = {}, {}
         for flags in dict.fromkeys([rank_flags, "-F"]):
@@ -350,6 +365,9 @@ def main():
             commit or "?", version([zem, "--version"]), version(["rg", "--version"]),
             version(["grep", "--version"]), cpu_name(),
             "trans-de-en converted" if trans else "SYNTHETIC list (no trans-de-en)"))
+        out("\nFiles: %s." % "; ".join(
+            "%s %s bytes, %s lines" % (l, format(os.path.getsize(p), ","), format(line_count(p), ","))
+            for l, p in files))
         if not args.no_oneshot:
             oneshot_tables(runner, zem, readblocks, files, words, args.runs, out)
         if not args.no_pass:
