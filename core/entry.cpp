@@ -7,10 +7,19 @@ namespace entry {
 
 namespace {
 
+// what: a blank and a mark (" {", " | "); the mark, rare in a term, is
+// what memchr looks for.
 size_t Find(const char* line, size_t from, size_t to, const char* what) {
-  size_t n = strlen(what);
-  for (size_t i = from; i + n <= to; ++i)
-    if (memcmp(line + i, what, n) == 0) return i;
+  const size_t n = strlen(what);
+  for (size_t i = from + 1; i + n <= to + 1;) {
+    const void* at = memchr(line + i, what[1], to - n + 2 - i);
+    if (!at) break;
+    const size_t start = size_t(static_cast<const char*>(at) - line) - 1;
+    size_t k = 0;
+    while (k < n && line[start + k] == what[k]) ++k;
+    if (k == n) return start;
+    i = start + 2;
+  }
   return to;
 }
 
@@ -44,6 +53,7 @@ std::string WithoutPlaceholders(const char* text, size_t length) {
       "sb.", "sth.", "sb.'s", "sth.'s", "one's", "oneself", "so.", "jdn.", "jdm.", "jds.", "etw.",
       "jd.", "etw.?"};
   auto placeholder = [](const std::string& word) {
+    if (word.find('.') == std::string::npos && word.compare(0, 3, "one") != 0) return false;
     size_t start = 0;
     for (;;) {
       size_t slash = word.find('/', start);
@@ -56,6 +66,13 @@ std::string WithoutPlaceholders(const char* text, size_t length) {
       start = slash + 1;
     }
   };
+  // Every placeholder holds a "." or begins with "one": most terms hold
+  // neither.
+  bool some = false;
+  for (size_t i = 0; i < length && !some; ++i)
+    some = text[i] == '.' || (text[i] == 'o' && i + 2 < length && text[i + 1] == 'n' &&
+                              text[i + 2] == 'e');
+  if (!some) return std::string();
   char sep = memchr(text, '_', length) ? '_' : ' ';
   std::string out, word;
   bool dropped = false;
@@ -150,15 +167,15 @@ void Ranker::Compare(const char* text, size_t length, bool english, bool form,
   auto better = [&best](Group g) {
     if (g < best) best = g;
   };
-  std::string raw(text, length);
-  if (raw == typed_) better(form ? Group::FormAsTyped : Group::TermAsTyped);
+  if (length == typed_.size() && memcmp(text, typed_.data(), length) == 0)
+    better(form ? Group::FormAsTyped : Group::TermAsTyped);
   std::string f = fold(text, length);
   if (f == folded_) better(form ? Group::Form : Group::Term);
   if (form) return;
   std::string plain = WithoutPlaceholders(text, length);
   if (!plain.empty()) Compare(plain.data(), plain.size(), english, false, fold, best);
   // An English verb stands as "to_go": "go" is its term too.
-  if (english && length > 3 && (raw.compare(0, 3, "to_") == 0 || raw.compare(0, 3, "to ") == 0)) {
+  if (english && length > 3 && (memcmp(text, "to_", 3) == 0 || memcmp(text, "to ", 3) == 0)) {
     Compare(text + 3, length - 3, false, false, fold, best);
   }
   for (size_t at = f.find(folded_); at != std::string::npos; at = f.find(folded_, at + 1)) {

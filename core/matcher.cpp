@@ -76,6 +76,7 @@ void Matcher::BuildTable() {
     uint8_t b = uint8_t(i);
     fold_length_[b] = 1;
     fold_[b][0] = char(b);
+    fold_[b][1] = 0;
     if (options_.Exact) continue;
     if (const char* two = SpeltOut(b, case_sensitive_)) {
       fold_length_[b] = 2;
@@ -160,11 +161,17 @@ void Matcher::FoldInto(const char* text, size_t length, bool withMap) {
 }
 
 std::string Matcher::Fold(const char* text, size_t length) const {
-  std::string out;
+  // Written in place: at most two characters a byte, the string cut to
+  // what was written.
+  std::string out(2 * length, '\0');
+  char* o = &out[0];
   for (size_t i = 0; i < length; ++i) {
-    uint8_t b = uint8_t(text[i]);
-    out.append(fold_[b], fold_length_[b]);
+    const uint8_t b = uint8_t(text[i]);
+    o[0] = fold_[b][0];
+    o[1] = fold_[b][1];
+    o += fold_length_[b];
   }
+  out.resize(size_t(o - out.data()));
   return out;
 }
 

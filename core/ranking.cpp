@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "core/matcher.h"
+
 namespace zem {
 
 namespace {
@@ -117,6 +119,82 @@ bool RankedHits::ForEach(Out& out) {
     }
   }
   return true;
+}
+
+namespace {
+constexpr size_t kPortion = 64;  // lines a worker takes at a time
+constexpr size_t kAlone = 1024;  // a smaller batch is ranked at once
+constexpr unsigned kMostWorkers = 4;
+}  // namespace
+
+BatchRanker::~BatchRanker() {
+  Wait();
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void BatchRanker::Start() {
+  started_ = true;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned n = cores < 2 ? 0 : cores - 1 < kMostWorkers ? cores - 1 : kMostWorkers;
+  for (unsigned k = 0; k < n; ++k) {
+    try {
+      workers_.emplace_back(&BatchRanker::Serve, this);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: fewer workers
+    }
+  }
+}
+
+void BatchRanker::Work() {
+  for (;;) {
+    const size_t from = next_.fetch_add(kPortion);
+    if (from >= count_) return;
+    const size_t to = from + kPortion < count_ ? from + kPortion : count_;
+    for (size_t i = from; i < to; ++i) ranks_[i] = matcher_.RankOf(lines_[i].Text, lines_[i].Length);
+  }
+}
+
+void BatchRanker::Serve() {
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      wake_.wait(hold, [&] { return quit_ || job_ != seen; });
+      if (quit_) return;
+      seen = job_;
+    }
+    Work();
+    std::lock_guard<std::mutex> hold(lock_);
+    if (--busy_ == 0) done_.notify_one();
+  }
+}
+
+void BatchRanker::Begin(const Line* lines, uint8_t* ranks, size_t n) {
+  if (!started_ && n >= kAlone) Start();
+  if (workers_.empty() || n < kAlone) {
+    for (size_t i = 0; i < n; ++i) ranks[i] = matcher_.RankOf(lines[i].Text, lines[i].Length);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    lines_ = lines;
+    ranks_ = ranks;
+    count_ = n;
+    next_.store(0);
+    busy_ = workers_.size();
+    ++job_;
+  }
+  wake_.notify_all();
+}
+
+void BatchRanker::Wait() {
+  std::unique_lock<std::mutex> hold(lock_);
+  done_.wait(hold, [&] { return busy_ == 0; });
 }
 
 }  // namespace zem

@@ -8,12 +8,19 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/blockread.h"
 
 namespace zem {
+
+class Matcher;
 
 typedef uint8_t RankKey;
 
@@ -70,6 +77,47 @@ class RankedHits {
   bool failed_ = false;
   uint64_t count_[kMaxRanks] = {};  // hits found of each rank
   Group groups_[kMaxRanks];
+};
+
+// Ranks batches of hits on other processors while the caller goes on
+// searching: the ranking costs far more than finding a hit. The workers
+// start with the first large batch; a small one, or any without them, is
+// ranked at once.
+class BatchRanker {
+ public:
+  struct Line {
+    const char* Text;
+    size_t Length;
+  };
+  explicit BatchRanker(const Matcher& matcher) : matcher_(matcher) {}
+  ~BatchRanker();
+  BatchRanker(const BatchRanker&) = delete;
+  BatchRanker& operator=(const BatchRanker&) = delete;
+
+  // Starts ranking: ranks[i] becomes the matcher's RankOf of lines[i],
+  // i < n; both stay untouched by the caller until Wait. One batch at a
+  // time.
+  void Begin(const Line* lines, uint8_t* ranks, size_t n);
+  // Until the ranks of the batch begun last are in.
+  void Wait();
+
+ private:
+  void Start();
+  void Work();
+  void Serve();
+
+  const Matcher& matcher_;
+  bool started_ = false;
+  std::vector<std::thread> workers_;
+  std::mutex lock_;
+  std::condition_variable wake_, done_;
+  uint64_t job_ = 0;  // which block the workers are asked for
+  bool quit_ = false;
+  size_t busy_ = 0;  // workers still at the current block
+  const Line* lines_ = nullptr;
+  uint8_t* ranks_ = nullptr;
+  size_t count_ = 0;
+  std::atomic<size_t> next_{0};
 };
 
 }  // namespace zem

@@ -66,6 +66,26 @@ inline size_t LineStart(const char* text, size_t floor, size_t p) {
   return p;
 }
 
+// The bytes c in text[0, n).
+inline size_t CountByte(const char* text, size_t n, char c) {
+  size_t count = 0, p = 0;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(c), zero = _mm_setzero_si128();
+  while (p + 16 <= n) {
+    // Per byte lane at most 255 matches before the lanes are summed.
+    __m128i lanes = zero;
+    for (size_t k = 0; k < 255 && p + 16 <= n; ++k, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, want));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; p < n; ++p) count += text[p] == c;
+  return count;
+}
+
 }  // namespace
 
 // A set of bytes as the vector compares test it: byte b is in it when
@@ -372,7 +392,7 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
 bool Searcher::Report(const char* text, size_t first, size_t last, LineSink& sink) {
   if (count_lines_) {
     const char end = uses_cr_ ? '\r' : '\n';
-    for (const char* p = hit_from_; p < text + first; ++p) hit_count_ += *p == end;
+    hit_count_ += CountByte(hit_from_, size_t(text + first - hit_from_), end);
     hit_from_ = text + first;
   }
   if (!sink.Hit(text + first, last - first, base_ + uint64_t(text + first - block_.get())))
@@ -390,11 +410,8 @@ void Searcher::Grow(size_t size) {
 bool Searcher::Lines(const char* text, size_t n, LineSink& sink) {
   if (count_lines_) {
     // CR ends a line in a DOS file, LF in one from Linux.
-    size_t cr = 0, lf = 0;
-    for (size_t i = 0; i < n; ++i) {
-      cr += text[i] == '\r';
-      lf += text[i] == '\n';
-    }
+    const size_t cr = CountByte(text, n, '\r');
+    const size_t lf = cr > 0 ? 0 : CountByte(text, n, '\n');
     hit_base_ = lines_;
     hit_count_ = 0;
     hit_from_ = text;

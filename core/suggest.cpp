@@ -44,7 +44,7 @@ struct FoldTable {
 const FoldTable kFold;
 
 // The lines of [text, text + n) to the suggester (lines end at LF or CR),
-// each with its first "=": one pass over the bytes finds both, sixteen at a
+// each with its first "=": one pass over the bytes finds both, sixty-four at a
 // time.
 void OfferText(const char* text, size_t n, Suggester& suggester) {
   // Lines end at LF (a CR before it is dropped), or, in a text without LF,
@@ -59,12 +59,17 @@ void OfferText(const char* text, size_t n, Suggester& suggester) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i ends = _mm_set1_epi8(end), is = _mm_set1_epi8('=');
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    unsigned mask = unsigned(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, ends), _mm_cmpeq_epi8(v, is))));
+  // Sixty-four bytes a round: the loop over a round's marks ends, not
+  // always after as many marks, once for about every second line.
+  auto marks = [&](size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return uint64_t(unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, ends), _mm_cmpeq_epi8(v, is)))));
+  };
+  for (; i + 64 <= n; i += 64) {
+    uint64_t mask = marks(i) | marks(i + 16) << 16 | marks(i + 32) << 32 | marks(i + 48) << 48;
     while (mask) {
-      const char* p = text + i + unsigned(__builtin_ctz(mask));
+      const char* p = text + i + unsigned(__builtin_ctzll(mask));
       mask &= mask - 1;
       if (*p == '=') {
         if (!eq) eq = p;
@@ -211,6 +216,8 @@ Suggester::Suggester(const std::string& word) : typed_(word) {
   limit_ = word_.size() <= 2 ? 0 : word_.size() <= 4 ? 2 : 2 * kMaxDistance;
   bool in[256] = {};
   for (char c : word_) in[uint8_t(c)] = true;
+  for (int b = 0; b < 256; ++b) left_[b] = 0;
+  for (char c : word_) ++left_[uint8_t(c)];
   for (int b = 0; b < 256; ++b) {
     foreign_[b] = 0;
     for (int k = 0; k < kFold.Length[b]; ++k) foreign_[b] += !in[uint8_t(kFold.Out[b][k])];
@@ -230,6 +237,20 @@ void Suggester::Consider(const char* term, size_t length) {
     if (foreign > kMaxDistance) return;
   }
   if (!phrase_ && (memchr(term, '_', length) || memchr(term, ' ', length))) return;
+  // Each edit changes the count of at most one letter per half edit it
+  // costs (a substitution two, a swap none): terms whose letters differ
+  // from the word's by more than the distance allows go without the table.
+  int shared = 0, total = 0;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(term[i]);
+    for (int k = 0; k < kFold.Length[b]; ++k) shared += --left_[uint8_t(kFold.Out[b][k])] >= 0;
+    total += kFold.Length[b];
+  }
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = uint8_t(term[i]);
+    for (int k = 0; k < kFold.Length[b]; ++k) ++left_[uint8_t(kFold.Out[b][k])];
+  }
+  if (total + int(word_.size()) - 2 * shared > limit_) return;
   FoldInto(folded_, term, length);
   int d = BoundedDistance(word_.data(), word_.size(), folded_.data(), folded_.size());
   if (d > limit_ || (d == 0 && length == typed_.size() && memcmp(term, typed_.data(), length) == 0))
@@ -249,6 +270,7 @@ void Suggester::Offer(const char* line, size_t length) {
 }
 
 void Suggester::Offer(const char* line, size_t length, const char* eq) {
+  if (limit_ == 0) return;
   size_t english = eq ? size_t(eq - line) : length;
   // "to_go" also stands for "go".
   if (english > 3 && memcmp(line, "to_", 3) == 0) Consider(line + 3, english - 3);
@@ -259,11 +281,23 @@ void Suggester::Offer(const char* line, size_t length, const char* eq) {
   // term longer than the word allows is no candidate: no need to find its end.
   const char* g = eq + 1;
   size_t rest = length - english - 1, n = 0;
+  // Letters the word lacks are counted on the way: once there are more
+  // than an edit can mend, the term is no candidate, wherever it ends
+  // (blanks are not counted, the trailing ones are cut off).
   size_t limit = std::min(rest, word_.size() + kMaxDistance + 1);
-  while (n < limit && g[n] != '/' && !(g[n] == ' ' && n + 1 < rest &&
-                                       (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
-                                        g[n + 1] == '|' || g[n + 1] == '<')))
-    ++n;
+  int foreign = 0;
+  for (; n < limit; ++n) {
+    uint8_t c = uint8_t(g[n]);
+    if (c == '/') break;
+    if (c == ' ') {
+      if (n + 1 < rest && (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
+                           g[n + 1] == '|' || g[n + 1] == '<'))
+        break;
+      continue;
+    }
+    foreign += foreign_[c];
+    if (foreign > kMaxDistance) return;
+  }
   if (n == limit && limit < rest) return;
   while (n > 0 && g[n - 1] == ' ') --n;
   Consider(g, n);
@@ -312,6 +346,7 @@ std::vector<std::string> Suggester::Best() const {
 }
 
 bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggester& suggester) {
+  if (!suggester.Suggests()) return true;  // a word this short has no nearest terms
   if (kind != listkind::ListKind::Cp437) {
     if (lseek(fd, 0, SEEK_SET) < 0) return false;
     listkind::ListInput converted;

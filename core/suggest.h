@@ -41,6 +41,9 @@ class Suggester {
   void Offer(const char* line, size_t length);
   void Offer(const char* line, size_t length, const char* eq);
 
+  // False when no term can be near enough (a word of one or two letters).
+  bool Suggests() const { return limit_ > 0; }
+
   // Takes in what another suggester for the same word saw (a part of the
   // dictionary read at the same time).
   void Merge(const Suggester& other);
@@ -67,6 +70,7 @@ class Suggester {
   std::unordered_map<std::string, uint32_t> spellings_;    // raw term: count
   std::string folded_;  // scratch
   uint8_t foreign_[256];  // letters a byte folds into that the word lacks
+  int left_[256];         // how often each letter is in the word (scratch)
 };
 
 // Every line of the list open on fd (read from its start, its position

@@ -131,30 +131,24 @@ class PrintSink : public LineSink, public RankedHits::Out {
   PrintSink(Matcher& matcher, Searcher& searcher, Output& out, const Style& style, uint64_t limit,
             bool fileOrder)
       : matcher_(matcher), searcher_(searcher), out_(out), style_(style), limit_(limit),
-        file_order_(fileOrder), ranked_(kRanks, limit) {}
+        file_order_(fileOrder), ranked_(kRanks, limit), ranker_(matcher) {}
 
   bool Hit(const char* line, size_t length, uint64_t) override {
-    ++found_;
-    const uint8_t key = matcher_.RankOf(line, length);
-    if (key < best_) best_ = key;
-    // JSON gives each line its number: it goes with the line, before it.
-    if (style_.Form == Format::Json) {
-      uint64_t number = searcher_.HitLine();
-      held_.assign(reinterpret_cast<const char*>(&number), sizeof number);
-      held_.append(line, length);
-      line = held_.data();
-      length = held_.size();
-    }
+    // JSON gives each line its number.
+    const uint64_t number = style_.Form == Format::Json ? searcher_.HitLine() : 0;
     if (file_order_) {
-      Line(line, length);
+      ++found_;
+      Keep(line, length, number, [&](const char* l, size_t n) { return Line(l, n); });
       return limit_ == 0 || found_ < limit_;
     }
-    if (limit_ == 0 && key == 0) {
-      // Nothing comes before the best rank: out at once.
-      Line(line, length);
-      return true;
-    }
-    return ranked_.Add(RankKey(key), line, length);
+    // Ranked in batches by other processors while the search goes on.
+    Batch& b = batches_[current_];
+    b.Starts.push_back(b.Text.size());
+    b.Lengths.push_back(length);
+    b.Numbers.push_back(number);
+    b.Text.insert(b.Text.end(), line, line + length);
+    if (b.Text.size() < kBatchBytes && b.Starts.size() < kBatchLines) return true;
+    return Pass();
   }
   bool Line(const char* line, size_t length) override {
     uint64_t number = 0;
@@ -172,6 +166,19 @@ class PrintSink : public LineSink, public RankedHits::Out {
   void PrintFirst(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) Line(l.data(), l.size());
   }
+  // The line as the ranking keeps it: for JSON its number before it.
+  template <typename To>
+  bool Keep(const char* line, size_t length, uint64_t number, To to) {
+    if (style_.Form != Format::Json) return to(line, length);
+    held_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    held_.append(line, length);
+    return to(held_.data(), held_.size());
+  }
+  // After the search: the last batch ranked and given out, and the one
+  // before it, so that Found and Best are complete.
+  void Finish(int) override {
+    if (Pass()) Pass();
+  }
   // The kept hits, best first; false when the scratch file failed.
   bool Finish() {
     bool ok = !ranked_.Failed() && ranked_.ForEach(*this);
@@ -185,6 +192,59 @@ class PrintSink : public LineSink, public RankedHits::Out {
   Pager& ThePager() { return pager_; }
 
  private:
+  // A batch of hits: their lines one after another in Text.
+  static constexpr size_t kBatchBytes = 1u << 20, kBatchLines = 8192;
+  struct Batch {
+    std::vector<char> Text;
+    std::vector<size_t> Starts, Lengths;
+    std::vector<uint64_t> Numbers;
+    std::vector<BatchRanker::Line> Lines;
+    std::vector<uint8_t> Ranks;
+    void Clear() {
+      Text.clear();
+      Starts.clear();
+      Lengths.clear();
+      Numbers.clear();
+      Lines.clear();
+      Ranks.clear();
+    }
+  };
+  // Hands the current batch to the ranker and gives out the one ranked
+  // before it; false once no later hit can be given out.
+  bool Pass() {
+    Batch& b = batches_[current_];
+    const size_t n = b.Starts.size();
+    b.Lines.resize(n);
+    for (size_t i = 0; i < n; ++i) b.Lines[i] = {b.Text.data() + b.Starts[i], b.Lengths[i]};
+    b.Ranks.resize(n);
+    if (ranking_) {
+      ranker_.Wait();
+      ranking_ = false;
+      if (!GiveOut(batches_[1 - current_])) more_ = false;
+    }
+    if (!more_ || n == 0) return more_;
+    ranker_.Begin(b.Lines.data(), b.Ranks.data(), n);
+    ranking_ = true;
+    current_ = 1 - current_;
+    return true;
+  }
+  // Runs only while the ranker's workers wait (the pager may fork here).
+  bool GiveOut(Batch& b) {
+    bool more = true;
+    for (size_t i = 0; i < b.Lines.size() && more; ++i) {
+      ++found_;
+      const uint8_t key = b.Ranks[i];
+      if (key < best_) best_ = key;
+      more = Keep(b.Lines[i].Text, b.Lines[i].Length, b.Numbers[i], [&](const char* l, size_t m) {
+        // Nothing comes before the best rank: out at once.
+        if (limit_ == 0 && key == 0) return Line(l, m);
+        return ranked_.Add(RankKey(key), l, m);
+      });
+    }
+    b.Clear();
+    return more;
+  }
+
   void Print(const char* line, size_t length, uint64_t number) {
     ++printed_;
     if (style_.Form == Format::Raw && style_.PageRows == 0 && !style_.Highlight) {
@@ -229,6 +289,11 @@ class PrintSink : public LineSink, public RankedHits::Out {
   uint64_t found_ = 0, printed_ = 0;
   uint8_t best_ = kRanks;
   RankedHits ranked_;
+  Batch batches_[2];
+  BatchRanker ranker_;  // after the batches: it stops before they go
+  int current_ = 0;       // the batch being filled
+  bool ranking_ = false;  // the other one is with the ranker
+  bool more_ = true;
   std::string held_, text_, pending_;
   size_t pending_lines_ = 0;
   bool paged_ = false;

@@ -42,7 +42,10 @@ class Output {
   int Error() const { return error_; }
 
  private:
-  static constexpr size_t kFlushAt = 1 << 16;
+  // Half a pipe's 64 KB: the reader empties one half while the other
+  // fills (a whole pipe's worth each time makes writer and reader take
+  // turns).
+  static constexpr size_t kFlushAt = 1 << 15;
   // Room for n more bytes after the used ones.
   char* Room(size_t n);
 

@@ -212,4 +212,45 @@ void RestoreCursor(const CursorSave& cursor) {
   PokeW(0x40, uint16_t(0x50 + 2 * ActivePage), cursor.BiosPosition);
 }
 
+void ShowPageToBios(ShownPageSave& save) {
+  save.PageStart = PeekW(0x40, 0x4E);
+  save.Page = PeekB(0x40, 0x62);
+  for (uint8_t i = 0; i < 8; ++i)
+    save.Cursors[i] = PeekW(0x40, uint16_t(0x50 + 2 * i));
+  save.Segment = VideoSegment;
+  save.Active = ActivePage;
+  save.Moved = 0;
+  // Colour text only: mode 7 has its one page at B000h.
+  if (!StartAddressReadable() || VideoSegment == 0xB000) return;
+  save.CrtStart = ReadCrtWord(0x0C);
+  uint32_t shown = uint32_t(save.CrtStart) * 2;
+  if (shown == save.PageStart) return;
+  uint16_t size = PeekW(0x40, 0x4C);
+  uint32_t page = size ? shown / size : 8;
+  if (page < 8 && page * size == shown && shown <= 0x8000 - 4000) {
+    PokeW(0x40, 0x4E, uint16_t(shown));
+    PokeB(0x40, 0x62, uint8_t(page));
+    ActivePage = uint8_t(page);
+    VideoSegment = uint16_t(0xB800 + shown / 16);
+    save.Moved = 1;
+  } else {
+    WriteCrt(0x0C, uint8_t(save.PageStart >> 9));
+    WriteCrt(0x0D, uint8_t(save.PageStart >> 1));
+    save.Moved = 2;
+  }
+}
+
+void RestoreShownPage(const ShownPageSave& save) {
+  if (save.Moved == 2) {
+    WriteCrt(0x0C, uint8_t(save.CrtStart >> 8));
+    WriteCrt(0x0D, uint8_t(save.CrtStart));
+  }
+  PokeW(0x40, 0x4E, save.PageStart);
+  PokeB(0x40, 0x62, save.Page);
+  for (uint8_t i = 0; i < 8; ++i)
+    PokeW(0x40, uint16_t(0x50 + 2 * i), save.Cursors[i]);
+  VideoSegment = save.Segment;
+  ActivePage = save.Active;
+}
+
 }  // namespace zem

@@ -45,4 +45,27 @@ struct CursorSave {
 void SaveCursor(CursorSave& cursor);
 void RestoreCursor(const CursorSave& cursor);
 
+// The page the BIOS names (0040:004E, 0040:0062) and the page the controller
+// shows can differ: a program that flips pages by writing the start address
+// itself leaves the BIOS's variables behind. For the pop-up the BIOS is made
+// to name the page shown, so that its scrolls and cursor calls and the
+// direct writes all land there; where no page of the BIOS begins at the
+// start address, the controller shows the BIOS's page instead.
+// RestoreShownPage puts back the BIOS's variables (page start, page, the
+// cursor words of all pages), the start address, ActivePage and
+// VideoSegment exactly as they were.
+struct ShownPageSave {
+  uint16_t PageStart;     // 0040:004E
+  uint8_t Page;           // 0040:0062
+  uint16_t Cursors[8];    // 0040:0050
+  uint16_t CrtStart;      // CRT controller registers 0Ch and 0Dh
+  uint16_t Segment;       // VideoSegment before
+  uint8_t Active;         // ActivePage before
+  uint8_t Moved;          // 0 nothing changed, 1 the BIOS's page, 2 the controller's start
+};
+// After ProbeVideo and SaveCursor (the cursor is taken against the start
+// address shown).
+void ShowPageToBios(ShownPageSave& save);
+void RestoreShownPage(const ShownPageSave& save);
+
 }  // namespace zem

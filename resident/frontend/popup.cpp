@@ -20,6 +20,7 @@ void Tone(uint16_t hertz, uint16_t milliseconds) {
 
 // The interrupted program's cursor while its screen is in ScreenSaveBuffer.
 CursorSave g_cursor;
+ShownPageSave g_page;
 bool g_saved = false;
 
 }  // namespace
@@ -27,8 +28,10 @@ bool g_saved = false;
 void RestoreInterruptedScreen() {
   if (!g_saved) return;
   g_saved = false;
-  RestoreCursor(g_cursor);
   RestoreScreenRegion(1, 1, 80, 25, false, ScreenSaveBuffer);
+  // The cursor goes back against the start address the program had.
+  RestoreShownPage(g_page);
+  RestoreCursor(g_cursor);
 }
 
 void PopupLookup() {
@@ -37,8 +40,9 @@ void PopupLookup() {
     Tone(100, 200);
     return;
   }
-  DosConsoleFollowActivePage();
   SaveCursor(g_cursor);
+  ShowPageToBios(g_page);
+  DosConsoleFollowActivePage();
   SaveScreenRegion(1, 1, 80, 25, false, ScreenSaveBuffer);
   g_saved = true;
   Lookup.DictionaryPath.Assign(Lookup.DefaultDictionaryPath);

@@ -15,9 +15,11 @@ BUILD/tests/bench/benchrun, which also reads the child's peak resident set
 from wait4(). Nothing is subtracted from either side. The commands of one
 comparison run in rounds, each round all of them, the order reversed every
 other round, after one warm-up round that is not counted; the tables give
-the median and, in brackets, the minimum and maximum. A ratio is the
-ratio of the two medians; its brackets give the smallest and largest ratio
-of the two commands within one round. Output goes into a file (grep stops
+the median wall time and, in brackets, its minimum and maximum, and for
+the one-shot also the median processor time (user and system on all
+processors: a program that searches on several threads shows it there). A
+ratio is the ratio of the two medians; its brackets give the smallest and
+largest ratio of the two commands within one round. Output goes into a file (grep stops
 at its first hit when its output is /dev/null); LC_ALL=C for every command.
 
 What is compared:
@@ -117,12 +119,12 @@ def size_label(path):
 
 
 class Run:
-    __slots__ = ("seconds", "rss_kb", "code", "out_bytes")
+    __slots__ = ("seconds", "rss_kb", "code", "out_bytes", "cpu")
 
     def __init__(self, line):
         f = line.split()
         self.seconds, self.rss_kb = float(f[0]), int(f[1])
-        self.code, self.out_bytes = int(f[2]), int(f[3])
+        self.code, self.out_bytes, self.cpu = int(f[2]), int(f[3]), float(f[4])
 
 
 class Runner:
@@ -179,6 +181,11 @@ def cell_ms(runs):
     return "%.*f (%.*f–%.*f)" % (digits, m, digits, lo, digits, hi)
 
 
+def cpu_ms(runs):
+    m = statistics.median(r.cpu * 1000 for r in runs)
+    return "%.*f" % (1 if m < 100 else 0, m)
+
+
 def cell_ratio(a, b):
     per_round = [x.seconds / y.seconds for x, y in zip(a, b)]
     return "%.2f (%.2f–%.2f)" % (ms(a)[0] / ms(b)[0], min(per_round), max(per_round))
@@ -192,8 +199,8 @@ def oneshot_tables(runner, zem, readblocks, files, words, runs, out):
     for label, path in files:
         out("\n### One-shot `zem`, %s (%s), %d runs\n" % (label, size_label(path), runs))
         out("| word (hits) | command | zem, ms | `rg`, ms | `grep`, ms | zem ÷ rg | zem ÷ grep "
-            "| zem peak |")
-        out("|---|---|---|---|---|---|---|---|")
+            "| cpu ms, zem / rg | zem peak |")
+        out("|---|---|---|---|---|---|---|---|---|")
         for index, (w, cls) in enumerate(words):
             commands = {
                 "zem": [zem, "-d", path, w],
@@ -210,11 +217,12 @@ def oneshot_tables(runner, zem, readblocks, files, words, runs, out):
             for name, flags in (("zem", peer), ("zem --exact", "-F")):
                 hits = lines[name]
                 rg, grep = "rg " + flags, "grep " + flags
-                out("| %s, %s (%s) | `%s` vs `%s` | %s | %s%s | %s%s | %s | %s | %s |" % (
+                out("| %s, %s (%s) | `%s` vs `%s` | %s | %s%s | %s%s | %s | %s | %s | %s |" % (
                     w, cls, format(hits, ","), name, flags, cell_ms(r[name]),
                     cell_ms(r[rg]), mark(hits, lines[rg]),
                     cell_ms(r[grep]), mark(hits, lines[grep]),
                     cell_ratio(r[name], r[rg]), cell_ratio(r[name], r[grep]),
+                    "%s / %s" % (cpu_ms(r[name]), cpu_ms(r[rg])),
                     "%.1f MB" % (max(x.rss_kb for x in r[name]) / 1024)))
             if "read" in r:
                 read_line = ("Reading the file at all (`readblocks`: read() in 256 KB blocks): "

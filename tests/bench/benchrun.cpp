@@ -1,9 +1,10 @@
 // Runs one command as a whole process and prints what it cost:
 //   benchrun [-i FILE | -p FILE] [-o FILE | -D] [-m MB] [-t S] -- COMMAND [ARG...]
-// prints one line "SECONDS MAXRSS_KB STATUS OUTPUT_BYTES": the wall time from
-// just before fork() to the return of wait4(), the child's peak resident set
-// from wait4()'s rusage, its exit code (or minus the signal that ended it)
-// and the bytes it wrote to standard output.
+// prints one line "SECONDS MAXRSS_KB STATUS OUTPUT_BYTES CPU_SECONDS": the
+// wall time from just before fork() to the return of wait4(), the child's
+// peak resident set from wait4()'s rusage, its exit code (or minus the signal
+// that ended it), the bytes it wrote to standard output, and its user and
+// system time on all processors together.
 //   -i FILE  standard input from FILE (otherwise /dev/null)
 //   -p FILE  standard input is a pipe, fed with the bytes of FILE
 //   -o FILE  standard output into FILE, truncated (otherwise /dev/null)
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
   struct stat st;
   if (!drain && fstat(out, &st) == 0 && S_ISREG(st.st_mode)) written = st.st_size;
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  printf("%.6f %ld %d %lld\n", elapsed, usage.ru_maxrss, code, written);
+  const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  printf("%.6f %ld %d %lld %.6f\n", elapsed, usage.ru_maxrss, code, written, cpu);
   return 0;
 }

@@ -495,6 +495,43 @@ class PagesAndCursorRegisters(TsrCase):
         self.assertEqual(box.wait_sync("l"), 0)
 
 
+class PageShownThroughTheController(TsrCase):
+    """A program that shows page 1 by writing the CRT controller's start
+    address itself, the BIOS still naming page 0: the pop-up appears on the
+    page shown; with a start address where no page of the BIOS begins, the
+    controller shows the BIOS's page during the pop-up. Afterwards both
+    pages, the start address, the cursor and the BIOS's page variables (page
+    start, page, every page's cursor word) are as they were."""
+
+    def state(self, box):
+        video = box.mem.read(box.vga, PAGE1 + 4000)
+        return (video[:4000], video[PAGE1:], box._crtc()[2],
+                box.read_mem(0x44E, 2), box.read_mem(0x450, 16), box.read_mem(0x462, 1))
+
+    def test_page_by_start_address(self):
+        box = self.session()
+        box.start(["ZEMTSR", "VICTIM F C", box.sync("f"), "VICTIM G C", box.sync("g")])
+        for option, start in (("f", PAGE1 // 2), ("g", PAGE1 // 4)):
+            box.wait_until(lambda: box.mem.read(box.vga, PAGE1 + 4000)[PAGE1:] == VICTIM_PAGE1
+                           and box._crtc()[2] == start and box.cursor().pos == VICTIM_CRTC_POS,
+                           what="VICTIM %s" % option.upper())
+            time.sleep(0.15)     # into its INT 16h wait
+            before = box.screen_raw(), box.cursor(), box.bios_cursor()
+            state = self.state(box)
+            self.assertEqual(state[0], VICTIM_SCREEN)
+            self.assertEqual((state[3], state[5], box.bios_cursor(0)[0]), (b"\0\0", b"\0", VICTIM_POS))
+            if option == "f":
+                self.popup(box)
+                self.type_word(box, "Haus")
+            else:
+                self.popup(box, "Haus")     # the word of the pop-up before
+            self.search_and_quit(box, before, "VICTIM %s after the pop-up" % option.upper())
+            self.assertEqual(self.state(box), state, option)
+            box.keys("Escape")
+            self.assertEqual(box.wait_sync(option), 0)
+            box.release()
+
+
 class PopupEndWithTheCopyKept(TsrCase):
     """The hit file cannot be created while a later program holds INT 09h:
     the program end leaves the pop-up, the copy stays, and the interrupted

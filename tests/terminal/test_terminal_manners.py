@@ -114,10 +114,11 @@ class Signals(MannersCase):
                      "the shell to report zem stopped")
         z.type_text("stty -a > stty.txt; fg")
         z.keys("Enter")
-        # The whole screen comes back, with the word typed before.
-        s = self.wait_prompt(z, "Hau")
-        for row, title in E.TITLES:
-            self.assertIn(title, s.text(row))
+        # The whole screen comes back, with the word typed before (the
+        # redraw reaches tmux in pieces: wait for all of it).
+        self.wait_prompt(z, "Hau")
+        z.wait_until(lambda: all(title in z.screen().text(row) for row, title in E.TITLES),
+                     "the windows' titles after fg")
         self.assertTrue(settings_restored(open(z.path("stty.txt")).read()))
         z.type_word("s", "Hau")
         z.keys("C-c")

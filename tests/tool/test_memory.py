@@ -26,7 +26,7 @@ def run(argv, pipe_file=None):
     if pipe_file:
         cmd += ["-p", pipe_file]
     p = subprocess.run(cmd + ["--"] + argv, capture_output=True, text=True, check=True)
-    seconds, peak, code, out = p.stdout.split()
+    _, peak, code, out, _ = p.stdout.split()
     return int(peak), int(code), int(out)
 
 

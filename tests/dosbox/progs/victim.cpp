@@ -1,4 +1,4 @@
-// VICTIM [H] [C] [P] [S] [L]: the text-mode program that the zemtsr tests
+// VICTIM [H] [C] [P] [F] [G] [S] [L]: the text-mode program that the zemtsr tests
 // pop up over. It fills the whole 80x25 screen with a known pattern of
 // characters and attributes (cell i: character (7i + 1) & FFh, attribute
 // (11i + 3) & FFh), puts the cursor on row 17, column 43 (shape 2..4, or
@@ -10,6 +10,11 @@
 //   P: the pattern on page 0, a second one on page 1 (cell i: character
 //      (5i + 2) & FFh, attribute (13i + 7) & FFh), and page 1 shown, with
 //      the cursor on it.
+//   F: the two patterns of P, but page 1 is shown by writing the CRT
+//      controller's start address alone: the BIOS still names page 0 (and
+//      holds page 0's cursor); C then places the cursor on page 1.
+//   G: as F, but the start address is cell 400h, where no page of the
+//      BIOS begins (the second half of page 0, the first of page 1).
 //   S: after the BIOS's shape, the CRT controller alone gets cursor start
 //      line 3 and end line 9.
 //   L: 50 rows (8x8 font), all 4000 cells in the pattern, the cursor on row
@@ -46,7 +51,10 @@ void WriteCrt(uint8_t reg, uint8_t value) {
 void ProgramMain() {
   char tail[128];
   uint8_t len = CommandTail(tail, sizeof tail);
-  bool page1 = HasOption(tail, len, 'P'), lines50 = HasOption(tail, len, 'L');
+  bool half = HasOption(tail, len, 'G');
+  bool flip = half || HasOption(tail, len, 'F');
+  bool page1 = flip || HasOption(tail, len, 'P');
+  bool lines50 = HasOption(tail, len, 'L');
   if (lines50) Video(0x1112, 0, 0, 0);
   uint16_t cells = lines50 ? 4000 : 2000;
   for (uint16_t i = 0; i < cells; ++i)
@@ -56,9 +64,15 @@ void ProgramMain() {
     for (uint16_t i = 0; i < 2000; ++i)
       PokeW(0xB900, uint16_t(i * 2),
             uint16_t(uint8_t(i * 13 + 7) << 8 | uint8_t(i * 5 + 2)));
-    Video(0x0501, 0, 0, 0);
+    if (!flip) Video(0x0501, 0, 0, 0);
   }
-  uint16_t page = page1 ? 0x0100 : 0;
+  uint16_t shown = uint16_t(PeekW(0x40, 0x4E) / 2);
+  if (flip) {
+    shown = half ? 0x0400 : 0x0800;  // cell 800h: page 1
+    WriteCrt(0x0C, uint8_t(shown >> 8));
+    WriteCrt(0x0D, 0x00);
+  }
+  uint16_t page = page1 && !flip ? 0x0100 : 0;
   Video(0x0200, page, 0, lines50 ? 0x270A : 0x102A);  // row, column from 0
   Video(0x0100, 0, HasOption(tail, len, 'H') ? 0x2000 : 0x0204, 0);
   if (HasOption(tail, len, 'S')) {
@@ -66,7 +80,7 @@ void ProgramMain() {
     WriteCrt(0x0B, 9);
   }
   if (HasOption(tail, len, 'C')) {
-    uint16_t location = uint16_t(8 * 80 + 60 + PeekW(0x40, 0x4E) / 2);
+    uint16_t location = uint16_t(8 * 80 + 60 + shown);
     WriteCrt(0x0E, uint8_t(location >> 8));
     WriteCrt(0x0F, uint8_t(location));
   }
