@@ -22,6 +22,11 @@ namespace {
 // before it goes on to the child.
 const int kHoldMs = 25;
 
+// Once the child's terminal is closed, how often the wait looks whether
+// the child has ended, should no SIGCHLD wake it (the child's end is then
+// the one thing left to wait for, and it must not hang on a wake-up).
+const int kReapMs = 50;
+
 struct termios g_saved_modes;
 bool g_have_saved_modes = false;
 bool g_raw = false;
@@ -58,6 +63,13 @@ void OnEndingSignal(int sig) {
     kill(g_child, SIGCONT);
   }
   EndBySignal(sig);
+}
+
+long MsSince(const struct timespec& start) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000L +
+         (now.tv_nsec - start.tv_nsec) / 1000000L;
 }
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -204,6 +216,15 @@ void Passthrough::OnResize() {
   if (!popup_) DrawChild(false, true);
 }
 
+// Whether the child has ended (without waiting for it); once it has, what
+// it wrote last is taken in before its end counts.
+bool Passthrough::ReapChild() {
+  if (child_.Ended()) return true;
+  if (!child_.Reap()) return false;
+  TakeChildOutput();
+  return true;
+}
+
 void Passthrough::TakeSignals(bool* resized) {
   while (int sig = SignalPipe::Next()) {
     if (sig == SIGWINCH) {
@@ -211,7 +232,7 @@ void Passthrough::TakeSignals(bool* resized) {
       OnResize();
       if (resized && (rows != rows_ || cols != cols_)) *resized = true;
     } else if (sig == SIGCHLD) {
-      if (child_.Reap()) TakeChildOutput();
+      ReapChild();
     } else {
       // A stopped child would never hear it.
       child_.Signal(sig);
@@ -239,15 +260,40 @@ bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
     input_at = n;
     pfd[n++] = {STDIN_FILENO, POLLIN, 0};
   }
-  int r = poll(pfd, nfds_t(n), timeout_ms);
+  // With the child's terminal closed, its end comes as SIGCHLD; the wait
+  // looks for it by itself now and then as well, so that no lost or early
+  // wake-up leaves it waiting for ever.
+  const bool look_for_end = child_output_closed_ && !child_.Ended();
+  struct timespec start;
+  if (look_for_end) clock_gettime(CLOCK_MONOTONIC, &start);
+  int r;
+  for (;;) {
+    int wait_ms = timeout_ms;
+    if (look_for_end) {
+      long spent = MsSince(start);
+      if (timeout_ms >= 0) wait_ms = spent >= timeout_ms ? 0 : int(timeout_ms - spent);
+      if (wait_ms < 0 || wait_ms > kReapMs) wait_ms = kReapMs;
+    }
+    r = poll(pfd, nfds_t(n), wait_ms);
+    if (look_for_end && ReapChild()) {
+      if (r > 0 && pfd[0].revents) TakeSignals(resized);
+      return true;
+    }
+    if (r != 0 || wait_ms == timeout_ms) break;
+    if (timeout_ms >= 0 && MsSince(start) >= timeout_ms) break;
+  }
   if (r == 0) return false;
   if (r < 0) {
     if (errno != EINTR) poll_failed_ = true;
     return errno == EINTR;
   }
   if (pfd[0].revents) TakeSignals(resized);
-  if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR)))
+  if (child_at >= 0 && (pfd[child_at].revents & (POLLIN | POLLHUP | POLLERR))) {
     TakeChildOutput();
+    // Its terminal is closed just now: the child has ended or is ending,
+    // and its SIGCHLD may have come and gone already.
+    if (child_output_closed_) ReapChild();
+  }
   if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
   if (input_at >= 0 && pfd[input_at].revents) {
     char buf[4096];
@@ -320,10 +366,7 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
     if (!keys.empty() || resized || terminal_gone_) return;
     // Only the child was heard: wait on, for the rest of the time.
     if (timeout_ms >= 0) {
-      struct timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      long spent = (now.tv_sec - start.tv_sec) * 1000L +
-                   (now.tv_nsec - start.tv_nsec) / 1000000L;
+      long spent = MsSince(start);
       if (spent >= timeout_ms) return;
       left = int(timeout_ms - spent);
     }

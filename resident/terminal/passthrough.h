@@ -73,6 +73,7 @@ class Passthrough {
   void OnResize();
   bool Poll(int timeout_ms, std::string& input, bool* resized);
   void TakeChildOutput();
+  bool ReapChild();
   void TakeSignals(bool* resized);
   void FlushToChild();
   void LoseTerminal();

@@ -589,6 +589,14 @@ class StartAndEnd(ZemtsrCase):
                           "#{keypad_cursor_flag} #{cursor_flag}").split()
         self.assertEqual(flags, ["0", "0", "0", "1"])
 
+    def test_child_that_closes_its_terminal_is_waited_for(self):
+        # Its terminal is closed while the child still runs: zemtsr ends
+        # with the child, with its exit code.
+        r = Run(self, ["sh", "-c", "echo closing; exec </dev/null >/dev/null "
+                       "2>&1; sleep 0.5; exit 5"], linger=True)
+        r.wait(r"rc=5 stty=same", "the end of zemtsr")
+        self.assertIn("closing", r.text())
+
     def test_bad_key_name(self):
         r = Run(self, ["true"], key="Hyper-x")
         code, stty, text = r.wait_end()
