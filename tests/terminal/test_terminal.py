@@ -24,9 +24,11 @@ import time
 FAILURES = []
 
 # The wrapper around every program run: exit code and terminal state after.
+# It stays a while after its last line: tmux drops what a pane wrote last
+# when the pane's process is gone before tmux has read it (seen under load).
 WRAPPER = ('ulimit -c 0; b=$(stty -g); "$0"; rc=$?; a=$(stty -g); '
            'if [ "$b" = "$a" ]; then s=same; else s=changed; fi; '
-           'echo "END rc=$rc stty=$s"')
+           'echo "END rc=$rc stty=$s"; sleep 30')
 
 TOO_SMALL = ('Das Terminal muss mindestens 80x25 Zeichen groß sein '
              '(jetzt {}x{}).')
