@@ -28,6 +28,7 @@
 #include "platform/cellconsole.h"
 #include "platform/platform.h"
 #include "platform/posix/celldiff.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
 #include "platform/posix/signals.h"
@@ -328,13 +329,6 @@ void TerminalConsole::MaybeFlush() {
 }
 
 // ---- Speaker and clock ---------------------------------------------------
-
-long MillisecondsSince(const struct timespec& then) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - then.tv_sec) * 1000 +
-         (now.tv_nsec - then.tv_nsec) / 1000000;
-}
 
 void TerminalConsole::Tone(uint16_t hertz) {
   // A terminal has no speaker to tune: one bell per tone, none while a tone

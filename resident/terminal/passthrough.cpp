@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "resident/terminal/hotkey.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/signals.h"
 
 namespace zem {
@@ -63,13 +64,6 @@ void OnEndingSignal(int sig) {
     kill(g_child, SIGCONT);
   }
   EndBySignal(sig);
-}
-
-long MsSince(const struct timespec& start) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000L +
-         (now.tv_nsec - start.tv_nsec) / 1000000L;
 }
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -270,7 +264,7 @@ bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
   for (;;) {
     int wait_ms = timeout_ms;
     if (look_for_end) {
-      long spent = MsSince(start);
+      long spent = MillisecondsSince(start);
       if (timeout_ms >= 0) wait_ms = spent >= timeout_ms ? 0 : int(timeout_ms - spent);
       if (wait_ms < 0 || wait_ms > kReapMs) wait_ms = kReapMs;
     }
@@ -280,7 +274,7 @@ bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
       return true;
     }
     if (r != 0 || wait_ms == timeout_ms) break;
-    if (timeout_ms >= 0 && MsSince(start) >= timeout_ms) break;
+    if (timeout_ms >= 0 && MillisecondsSince(start) >= timeout_ms) break;
   }
   if (r == 0) return false;
   if (r < 0) {
@@ -366,7 +360,7 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
     if (!keys.empty() || resized || terminal_gone_) return;
     // Only the child was heard: wait on, for the rest of the time.
     if (timeout_ms >= 0) {
-      long spent = MsSince(start);
+      long spent = MillisecondsSince(start);
       if (spent >= timeout_ms) return;
       left = int(timeout_ms - spent);
     }
