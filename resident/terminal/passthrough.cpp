@@ -376,8 +376,10 @@ void Passthrough::EndPopup() {
 }
 
 void Passthrough::DrawChild(bool after_popup, bool child_modes) {
-  // Draw hides the cursor and resets the pen itself.
-  std::string out = modes_.Plain();
+  // Draw hides the cursor and resets the pen itself. During the pop-up
+  // the terminal is in plain modes already (since BeginPopup), and each of
+  // the child's modes is sent once, by Child() below.
+  std::string out = popup_ ? std::string() : modes_.Plain();
   if (after_popup && vt_->AltScreen() != shown_alt_) {
     // The child changed screens meanwhile. The normal screen under the
     // pop-up gets back what it showed, then the terminal changes over.

@@ -296,6 +296,26 @@ class ChildPrograms(ZemtsrCase):
         self.assertEqual(cells(popped.capture(history=True)),
                          cells(plain.capture(history=True)))
 
+    def test_each_mode_is_switched_once_each_way(self):
+        # The pop-up switches the child's modes off once and the redraw
+        # back on once (reverse screen too, which is not inverted twice).
+        r = Run(self, ["sh"])
+        r.wait(r"(?m)^\$", "shell prompt")
+        r.keys("-l:printf '\\033[?5h\\033[?1h\\033=\\033[?1000hmodes\\n'", "Enter")
+        r.wait(r"\nmodes\n\$", "the printf")
+        log = r.path("out.log")
+        self.tmux("pipe-pane", "-t", r.name, "-o", "cat > %s" % shlex.quote(log))
+        r.popup_search()
+        r.stable()
+        self.tmux("pipe-pane", "-t", r.name)
+        with open(log, "rb") as f:
+            sent = f.read()
+        for on, off in ((b"\033[?5h", b"\033[?5l"), (b"\033[?1h", b"\033[?1l"),
+                        (b"\033[?1000h", b"\033[?1000l"), (b"\033=", b"\033>")):
+            self.assertEqual((sent.count(on), sent.count(off)), (1, 1), on)
+        r.keys("-l:exit", "Enter")
+        self.assertEqual(r.wait_end()[:2], (0, "same"))
+
     def test_key_echo_sees_no_hot_key_nor_popup_keys(self):
         r = Run(self, [CHILD, "keys", "keys.log"])
         r.wait(r"size 80x25", "key echo")
@@ -339,10 +359,25 @@ class HostileOutput(ZemtsrCase):
               "\\033#8\\220\\033[4h\\033[4l\\033[H\\033[2J"]),
         ("", ["K>\\033[4h\\033[9H\\033[b\\0338\\033", (10, 5), (100, 30),
               "K>\\033[4h\\033[9H\\033[b\\0338\\033[4l"]),
+        # Bytes that are no UTF-8, kept on the screen ("keep"): the terminal
+        # shows them after the pop-up as it did before (tmux leaves them
+        # out, or joins them across an escape sequence). Latin-1, lone
+        # continuation bytes, sequences cut by an escape sequence or a
+        # control, overlong forms, C0, C1, F5-FF, a surrogate, amid UTF-8
+        # and wide characters.
+        ("Stra\\337e", ["a\\200\\201b\\277c \\344\\270\\255\\200\\344\\270\\255x"
+                         "\\342\\303\\244 \\303\\244\\374",
+                         "x\\342\\202\\033[31mX\\033[0m y\\360\\237\\033[1mB\\033[0m "
+                         "e\\342\\033[4m\\202\\254\\033[0m",
+                         "o\\300\\257|\\340\\200\\257|\\360\\200\\200\\257|\\301\\277|"
+                         "\\300\\301\\365\\377|\\355\\240\\200|\\357\\277\\276|",
+                         "\\342\\r\\033[1C\\202\\254", "c\\302b\\033[D\\205."], "keep"),
+        # Reverse screen: not inverted a second time by the redraw.
+        ("", ["\\033[?5hreverse \\033[7mnormal\\033[27m"], "keep"),
     ]
 
     def test_hostile_output_passes_and_zemtsr_lives(self):
-        for first, steps in self.CASES:
+        for first, steps, *keep in self.CASES:
             with self.subTest(first=first, steps=steps):
                 r = Run(self, ["sh", "-c", "printf '%s'; echo ' ALIVE'; exec sh"
                                % first], width=100, height=30)
@@ -366,11 +401,14 @@ class HostileOutput(ZemtsrCase):
                     r.keys("-l:printf '%s\\030'; echo; echo ALIVE$((%d+100))"
                            % (step, n), "Enter")
                     r.wait(r"ALIVE%d" % (n + 100), "the output")
-                r.keys("-l:clear; echo before", "Enter")
+                r.keys("-l:%secho before" % ("" if keep else "clear; "), "Enter")
                 r.wait(r"(?m)^before\n\$", "the screen before")
                 before = r.stable()
                 r.popup_search()
-                self.assertEqual(r.stable(), before)
+                if keep:  # the same cells, however tmux spells them
+                    self.assertEqual(cells(r.stable()), cells(before))
+                else:
+                    self.assertEqual(r.stable(), before)
                 r.keys("-l:exit 0", "Enter")
                 self.assertEqual(r.wait_end()[:2], (0, "same"))
 
