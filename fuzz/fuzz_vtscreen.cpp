@@ -1,7 +1,6 @@
 // Random child output and random window sizes through zemtsr's screen copy
 // of the child: the guard, libvterm, the mode tracking and the redraw
-// (which must never send a C1 control or a private code point of the
-// guard's).
+// (which must never send a C1 control).
 //
 // The input is read from both ends: the child's output from the front, the
 // steps from the back, one byte each: below 80h the next 1 to 128 bytes of
@@ -21,15 +20,12 @@ namespace {
 void DropReply(const char*, size_t, void*) {}
 
 // What a redraw must never send: a C1 control in UTF-8 (the copy holds
-// none, and two bytes of no character are kept apart when the child wrote
-// them apart) or the private code points that stand for such bytes.
+// none, and a C2 of no character is kept apart from a continuation byte
+// after it, which the child cannot have written next to it).
 void CheckDrawn(const std::string& out) {
   for (size_t i = 0; i + 1 < out.size(); ++i) {
     unsigned char a = (unsigned char)out[i], b = (unsigned char)out[i + 1];
     if (a == 0xC2 && b >= 0x80 && b <= 0x9F) __builtin_trap();
-    if (a == 0xF4 && b == 0x8F && i + 2 < out.size() &&
-        (unsigned char)out[i + 2] >= 0xB0 && (unsigned char)out[i + 2] <= 0xBB)
-      __builtin_trap();
   }
 }
 

@@ -318,6 +318,10 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
     size_t taken = hot.Feed(input.data(), input.size(), pass, is_hot);
     to_child_ += pass;
     FlushToChild();
+    // Ctrl+C for a stopped child: it is continued, so that it hears the
+    // interrupt its terminal sent it (as a shell's job control would let
+    // it), rather than the key doing nothing.
+    if (child_.Stopped() && child_.Interrupts(pass)) child_.Signal(SIGCONT);
     if (is_hot) {
       pending_keys_ = input.substr(taken);
       return kHotKey;

@@ -609,13 +609,30 @@ class StartAndEnd(ZemtsrCase):
                 self.assertEqual(flags, ["0", "0", "0", "1"])
 
     def test_stopped_child_hears_the_signal(self):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(sig=sig):
-                r = Run(self, [CHILD, "keys", "keys.log"])
-                r.wait(r"size 80x25", "key echo")
+        # SIGTERM or SIGINT to zemtsr, or Ctrl+C typed to a child on a
+        # terminal that makes it a signal: the stopped child is continued
+        # and hears it.
+        for sig, typed in ((signal.SIGTERM, False), (signal.SIGINT, False),
+                           (signal.SIGINT, True)):
+            with self.subTest(sig=sig, typed=typed):
+                if typed:
+                    r = Run(self, ["sh", "-c", "echo sleeping; exec sleep 30"])
+                    r.wait(r"sleeping", "the child")
+                else:
+                    r = Run(self, [CHILD, "keys", "keys.log"])
+                    r.wait(r"size 80x25", "key echo")
                 zemtsr, child = self.zemtsr_and_child(r)
                 os.kill(child, signal.SIGSTOP)
-                os.kill(zemtsr, sig)
+                if typed:
+                    # Once zemtsr has seen it stop.
+                    deadline = time.time() + TIMEOUT
+                    while open("/proc/%d/stat" % child).read().split()[2] != "T":
+                        self.assertLess(time.time(), deadline)
+                        time.sleep(0.02)
+                    time.sleep(0.2)
+                    r.keys("C-c")
+                else:
+                    os.kill(zemtsr, sig)
                 self.assertEqual(r.wait_end()[:2], (128 + sig, "same"))
 
     def test_modes_the_child_left_on_go_off(self):
