@@ -156,6 +156,12 @@ void VtGuard::Interrupt(bool control) {
   else if (after_raw_) after_raw_ = kRawAfterRawEscaped;
 }
 
+void VtGuard::FlushHeld(Sink& sink) {
+  if (held_ < 0 || state_ != kGround) return;
+  Settle(false);
+  Flush(sink);
+}
+
 void VtGuard::Flush(Sink& sink) {
   if (!pending_.empty()) sink.Bytes(pending_.data(), pending_.size());
   pending_.clear();

@@ -65,6 +65,10 @@ class VtGuard {
 
   void SetSize(int rows, int cols) { cells_ = rows * cols; }
   void Feed(const char* bytes, size_t count, Sink& sink);
+  // A byte of no character at the end of the output so far waits for the
+  // next byte (which tells whether it runs on into it); before a drawing
+  // it goes to the sink at once.
+  void FlushHeld(Sink& sink);
   // Insert mode (IRM) as the child left it.
   bool InsertMode() const { return insert_; }
   // Whether left and right margins can be set (DECLRMM): then CSI s sets

@@ -272,6 +272,7 @@ void VtScreen::DrawCells(std::string& out, const VTermScreenCell* cells,
 }
 
 void VtScreen::Draw(std::string& out, bool with_scrolled) {
+  guard_.FlushHeld(input_);
   std::vector<VTermScreenCell> row(static_cast<size_t>(cols_));
   out += "\033[?25l\033[0m\033[H";
   bool first = true;

@@ -246,15 +246,16 @@ TEST(VtScreenDraw, BytesOfNoCharacterComeBackAsTheChildWroteThem) {
        "\xe0\x80\xaf"},
       {"\xe2\r\033[1C\x82\xac", "\xe2\x82\xac", std::string("\xe2\0\x82\xac", 4)},
       {"a\xc2" "b\033[D\x85", "a\xc2\x85", std::string("\xc2\0\x85", 3)},
+      // the last byte so far, with nothing after it yet
+      {"ab\x80", "ab\x80", "ab\x80"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.In);
     VtScreen child(5, 40), terminal(5, 40);
     Feed(child, c.In);
-    Feed(child, "\r\n");  // the last byte is told by what follows
-    EXPECT_EQ(c.Row, child.RowText(0));
     std::string out;
     child.Draw(out, false);
+    EXPECT_EQ(c.Row, child.RowText(0));
     EXPECT_NE(std::string::npos, out.find(c.Sent));
     // Never a C1 control that the child did not write.
     EXPECT_EQ(std::string::npos, out.find("\xc2\x85"));
