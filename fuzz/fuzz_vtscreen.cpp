@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         screen.Draw(out, true);
         CheckDrawn(out);
         screen.DrawPen(out);
-        out += modes.Plain() + modes.Child();
+        out += modes.Plain() + modes.Child() + modes.Plain(true) + modes.Child(true);
         break;
       case 6:
         screen.KeepScrolledRows(true);

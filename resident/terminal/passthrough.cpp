@@ -382,8 +382,9 @@ void Passthrough::EndPopup() {
 void Passthrough::DrawChild(bool after_popup, bool child_modes) {
   // Draw hides the cursor and resets the pen itself. During the pop-up
   // the terminal is in plain modes already (since BeginPopup), and each of
-  // the child's modes is sent once, by Child() below.
-  std::string out = popup_ ? std::string() : modes_.Plain();
+  // the child's modes is sent once, by Child() below; otherwise only those
+  // that move the drawing are switched off and on again around it.
+  std::string out = popup_ ? std::string() : modes_.Plain(true);
   if (after_popup && vt_->AltScreen() != shown_alt_) {
     // The child changed screens meanwhile. The normal screen under the
     // pop-up gets back what it showed, then the terminal changes over.
@@ -399,7 +400,7 @@ void Passthrough::DrawChild(bool after_popup, bool child_modes) {
     Write(out);
     return;
   }
-  out += modes_.Child();
+  out += modes_.Child(!popup_);
   int row, col;
   vt_->CursorPos(row, col);
   if (modes_.OriginMode() && modes_.RegionTop() > 1)

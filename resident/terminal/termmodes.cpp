@@ -149,36 +149,52 @@ void TermModes::Esc(char final) {
   if (final == 'c') *this = TermModes();
 }
 
-std::string TermModes::Plain() const {
+namespace {
+
+bool ForDrawing(int dec_mode) { return dec_mode == 6; }
+
+}  // namespace
+
+std::string TermModes::Plain(bool drawing_only) const {
   std::string out;
   for (const auto& m : dec_) {
+    if (drawing_only && !ForDrawing(m.first)) continue;
     bool def = FindDecMode(m.first)->Default;
     if (m.second != def) AddDec(out, m.first, def);
   }
-  if (app_keypad_) out += "\033>";
+  if (app_keypad_ && !drawing_only) out += "\033>";
   if (charset_[0] != 'B') out += "\033(B";
   if (shifted_) out += "\x0F";
   if (region_top_) out += "\033[r";
   return out;
 }
 
-std::string TermModes::Child() const {
+std::string TermModes::Child(bool drawing_only) const {
   std::string out;
-  for (const auto& m : dec_) AddDec(out, m.first, m.second);
-  // The pop-up takes pastes marked; a child that never asked gets them
-  // plain again.
-  if (!dec_.count(2004)) AddDec(out, 2004, false);
-  out += app_keypad_ ? "\033=" : "\033>";
-  out += "\033(";
-  out += charset_[0];
-  out += "\033)";
-  out += charset_[1];
-  out += shifted_ ? "\x0E" : "\x0F";
+  if (drawing_only) {
+    // What Plain(true) switched off, on again.
+    auto origin = dec_.find(6);
+    if (origin != dec_.end() && origin->second) AddDec(out, 6, true);
+    if (charset_[0] != 'B') out += std::string("\033(") + charset_[0];
+    if (shifted_) out += "\x0E";
+  } else {
+    for (const auto& m : dec_) AddDec(out, m.first, m.second);
+    // The pop-up takes pastes marked; a child that never asked gets them
+    // plain again.
+    if (!dec_.count(2004)) AddDec(out, 2004, false);
+    out += app_keypad_ ? "\033=" : "\033>";
+    out += "\033(";
+    out += charset_[0];
+    out += "\033)";
+    out += charset_[1];
+    out += shifted_ ? "\x0E" : "\x0F";
+  }
   if (region_top_) {
     out += "\033[" + std::to_string(region_top_);
     if (region_bottom_) out += ";" + std::to_string(region_bottom_);
     out += "r";
   }
+  if (drawing_only) return out;
   out += cursor_style_;
   if (!title_.empty()) out += "\033]2;" + title_ + "\007";
   return out;

@@ -298,7 +298,8 @@ class ChildPrograms(ZemtsrCase):
 
     def test_each_mode_is_switched_once_each_way(self):
         # The pop-up switches the child's modes off once and the redraw
-        # back on once (reverse screen too, which is not inverted twice).
+        # back on once (reverse screen too, which is not inverted twice);
+        # the redraw after a resize leaves them alone.
         r = Run(self, ["sh"])
         r.wait(r"(?m)^\$", "shell prompt")
         r.keys("-l:printf '\\033[?5h\\033[?1h\\033=\\033[?1000hmodes\\n'", "Enter")
@@ -306,6 +307,8 @@ class ChildPrograms(ZemtsrCase):
         log = r.path("out.log")
         self.tmux("pipe-pane", "-t", r.name, "-o", "cat > %s" % shlex.quote(log))
         r.popup_search()
+        r.size(90, 25)
+        r.wait(r"\nmodes\n\$", "the screen after the resize")
         r.stable()
         self.tmux("pipe-pane", "-t", r.name)
         with open(log, "rb") as f:

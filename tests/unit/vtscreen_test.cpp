@@ -380,6 +380,10 @@ TEST(TermModes, SetBackForThePopupAndGivenBackAfter) {
                            "\033[?2004h", "\033=", "\033(0", "\033[3;20r",
                            "\033[5 q", "\033]2;my title\007"})
     EXPECT_NE(std::string::npos, back.find(part)) << part;
+  // Around a redraw with the child's modes on, only those that move the
+  // drawing.
+  EXPECT_EQ("\033(B\033[r", m.Plain(true));
+  EXPECT_EQ("\033(0\033[3;20r", m.Child(true));
   // The child switches them off again, partly in pieces: nothing to set
   // back; a full reset forgets everything.
   std::string off = "\033[?1l\033>\033[?1000l\033[?10";
