@@ -70,8 +70,10 @@ void TermModes::Feed(const char* bytes, size_t count) {
         break;
       case kEscInter:
         if (u >= 0x20 && u <= 0x2F) break;
-        if (inter_ == '(') charset_[0] = b;
-        if (inter_ == ')') charset_[1] = b;
+        if (u >= 0x30 && u <= 0x7E) {  // a final byte; a control designates nothing
+          if (inter_ == '(') charset_[0] = b;
+          if (inter_ == ')') charset_[1] = b;
+        }
         state_ = b == '\033' ? kEsc : kGround;
         break;
       case kCsi:
@@ -90,7 +92,9 @@ void TermModes::Feed(const char* bytes, size_t count) {
         break;
       case kString:
       case kStringEsc:
-        if (b == 7 || (state_ == kStringEsc && b == '\\')) {
+        if (b == 0x18 || b == 0x1A) {  // CAN and SUB break a string off
+          state_ = kGround;
+        } else if (b == 7 || (state_ == kStringEsc && b == '\\')) {
           if (osc_ && string_.size() > 2 && string_[1] == ';' &&
               (string_[0] == '0' || string_[0] == '2'))
             title_ = string_.substr(2);
@@ -198,6 +202,12 @@ std::string TermModes::Child(bool drawing_only) const {
   out += cursor_style_;
   if (!title_.empty()) out += "\033]2;" + title_ + "\007";
   return out;
+}
+
+std::string TermModes::Abort() const {
+  if (state_ == kString) return "\033\\\030";
+  if (state_ == kStringEsc) return "\\\030";
+  return "\030";
 }
 
 bool TermModes::OriginMode() const {

@@ -28,6 +28,11 @@ class TermModes {
   // Whether origin mode is on and the scroll region's top row (1-based),
   // for placing the cursor after Child().
   bool OriginMode() const;
+  // What ends a control sequence or string that the child's output left
+  // unfinished on the terminal (and a UTF-8 character begun), so that
+  // what zemtsr writes next is taken as it is meant: ST for a string,
+  // then CAN.
+  std::string Abort() const;
   int RegionTop() const { return region_top_; }
 
  private:

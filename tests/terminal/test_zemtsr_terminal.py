@@ -638,6 +638,19 @@ class StartAndEnd(ZemtsrCase):
                     os.kill(zemtsr, sig)
                 self.assertEqual(r.wait_end()[:2], (128 + sig, "same"))
 
+    def test_sequence_left_open_swallows_neither_popup_nor_end(self):
+        # A string or control sequence the child begins and never ends:
+        # the pop-up shows all the same, and so does what comes after
+        # zemtsr.
+        for opener in ("\\033Pqabc", "\\033]0;title", "\\033_apc", "\\033[1;"):
+            with self.subTest(opener=opener):
+                r = Run(self, ["sh", "-c", "printf 'open\\n%s'; read x; exit 5"
+                               % opener], linger=True)
+                r.wait(r"open\n", "the child's output")
+                r.popup_search()
+                r.keys("-l:x", "Enter")
+                r.wait(r"rc=5 stty=same", "the end of zemtsr")
+
     def test_modes_the_child_left_on_go_off(self):
         r = Run(self, ["sh", "-c", "printf '\\033[?1049h\\033[?1000h"
                        "\\033[?1h\\033[?25lleft'; exit 4"], linger=True)

@@ -397,5 +397,31 @@ TEST(TermModes, SetBackForThePopupAndGivenBackAfter) {
   EXPECT_FALSE(m.OriginMode());
 }
 
+// A sequence or string the child's output left open, ended for what
+// zemtsr writes next; a control after ESC ( designates no character set.
+TEST(TermModes, WhatTheChildLeftOpenIsEnded) {
+  const struct {
+    const char* Child;
+    const char* Abort;
+  } kCases[] = {
+      {"plain", "\030"},
+      {"\033[1;", "\030"},
+      {"\033(", "\030"},
+      {"\033Pqabc", "\033\\\030"},
+      {"\033]0;title", "\033\\\030"},
+      {"\033]0;title\033", "\\\030"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Child);
+    TermModes m;
+    m.Feed(c.Child, strlen(c.Child));
+    std::string abort = m.Abort();
+    EXPECT_EQ(c.Abort, abort);
+    m.Feed(abort.data(), abort.size());
+    EXPECT_EQ("\030", m.Abort());
+    EXPECT_EQ("", m.Plain());
+  }
+}
+
 }  // namespace
 }  // namespace zem
