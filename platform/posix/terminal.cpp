@@ -416,7 +416,7 @@ void TerminalConsole::Shutdown() {
     // shell's prompt goes below it.
     if (!g_has_alt_screen) {
       char below[32];
-      snprintf(below, sizeof below, "\033[%d;1H\r\n", rows_);
+      snprintf(below, sizeof below, "\033[%d;1H\r\n", kRows);
       Send(below);
     }
     LeaveTerminal();
