@@ -45,6 +45,7 @@ set(ZEM_CORE_HOST_SOURCES
   ${S}/core/entry.cpp
   ${S}/core/listkind.cpp
   ${S}/core/matcher.cpp
+  ${S}/core/rangesearch.cpp
   ${S}/core/rankedsearch.cpp
   ${S}/core/ranking.cpp
   ${S}/core/searcher.cpp

@@ -11,8 +11,9 @@ constexpr size_t kChunk = 256u << 10;
 constexpr size_t kLengthWord = 4;
 }  // namespace
 
-RankedHits::RankedHits(int ranks, uint64_t limit)
-    : ranks_(ranks < 1 ? 1 : ranks > kMaxRanks ? kMaxRanks : ranks), limit_(limit) {}
+RankedHits::RankedHits(int ranks, uint64_t limit, size_t budget)
+    : ranks_(ranks < 1 ? 1 : ranks > kMaxRanks ? kMaxRanks : ranks), limit_(limit),
+      budget_(budget) {}
 
 RankedHits::~RankedHits() {}
 
@@ -64,7 +65,7 @@ bool RankedHits::Add(RankKey key, const char* line, size_t length) {
     if (better >= limit_ || count_[key] > limit_ - better) return count_[0] < limit_;
   }
   Store(groups_[key], line, length);
-  if (held_ > kMemoryBudget && !Spill()) {
+  if (held_ > budget_ && !Spill()) {
     failed_ = true;
     return false;
   }
@@ -100,24 +101,40 @@ bool RankedHits::GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop) {
   }
 }
 
-bool RankedHits::ForEach(Out& out) {
-  uint64_t given = 0;
-  bool stop = false;
-  for (int r = 0; r < ranks_; ++r) {
-    Group& g = groups_[r];
-    if (g.HasSpilled && !GiveSpilled(g, out, given, stop)) return false;
-    if (stop) return true;
-    for (const Chunk& c : g.Chunks) {
-      for (size_t at = 0; at < c.Used;) {
-        uint32_t len;
-        memcpy(&len, c.Data.get() + at, kLengthWord);
-        if ((limit_ != 0 && given >= limit_) || !out.Line(c.Data.get() + at + kLengthWord, len))
-          return true;
-        ++given;
-        at += kLengthWord + len;
+bool RankedHits::GiveRank(int r, Out& out, uint64_t& given, bool& stop) {
+  Group& g = groups_[r];
+  if (g.HasSpilled && !GiveSpilled(g, out, given, stop)) return false;
+  if (stop) return true;
+  for (const Chunk& c : g.Chunks) {
+    for (size_t at = 0; at < c.Used;) {
+      uint32_t len;
+      memcpy(&len, c.Data.get() + at, kLengthWord);
+      if ((limit_ != 0 && given >= limit_) || !out.Line(c.Data.get() + at + kLengthWord, len)) {
+        stop = true;
+        return true;
       }
+      ++given;
+      at += kLengthWord + len;
     }
   }
+  return true;
+}
+
+bool RankedHits::ForEach(Out& out) {
+  RankedHits* self = this;
+  Out* to = &out;
+  return ForEachOf(&self, &to, 1);
+}
+
+bool RankedHits::ForEachOf(RankedHits* const* parts, Out* const* outs, size_t n) {
+  uint64_t given = 0;
+  bool stop = false;
+  const int ranks = n > 0 ? parts[0]->ranks_ : 0;
+  for (int r = 0; r < ranks; ++r)
+    for (size_t k = 0; k < n; ++k) {
+      if (!parts[k]->GiveRank(r, *outs[k], given, stop)) return false;
+      if (stop) return true;
+    }
   return true;
 }
 

@@ -30,8 +30,9 @@ class RankedHits {
   static constexpr size_t kMemoryBudget = 16u << 20;
   static constexpr int kMaxRanks = 112;  // the rank numbers of core/entry.h
 
-  // limit: at most this many hits are given out (0: all of them).
-  RankedHits(int ranks, uint64_t limit);
+  // limit: at most this many hits are given out (0: all of them); budget:
+  // the bytes held in memory before the scratch file takes the rest.
+  RankedHits(int ranks, uint64_t limit, size_t budget = kMemoryBudget);
   ~RankedHits();
 
   // Keeps a hit of rank key. Returns false when no later hit can be given
@@ -54,6 +55,10 @@ class RankedHits {
   // Gives out the kept hits, best first, up to the limit. False when the
   // scratch file could not be read back.
   bool ForEach(Out& out);
+  // The same for the hits of several parts of one dictionary, ranked
+  // apart (each with the same ranks and limit, part k to outs[k]): within a
+  // rank those of part 0 first, then part 1's, and so on.
+  static bool ForEachOf(RankedHits* const* parts, Out* const* outs, size_t n);
 
  private:
   struct Chunk {
@@ -69,9 +74,13 @@ class RankedHits {
   void Store(Group& g, const char* line, size_t length);
   bool Spill();
   bool GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop);
+  // The hits of rank r; stop once the limit is reached or out wants no
+  // more.
+  bool GiveRank(int r, Out& out, uint64_t& given, bool& stop);
 
   int ranks_;
   uint64_t limit_;
+  size_t budget_;
   std::vector<Chunk> spare_;  // emptied by a spill, for reuse
   size_t held_ = 0;  // bytes in memory, all groups
   bool failed_ = false;

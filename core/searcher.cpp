@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -66,23 +67,22 @@ inline size_t LineStart(const char* text, size_t floor, size_t p) {
   return p;
 }
 
-// The bytes c in text[0, n).
-inline size_t CountByte(const char* text, size_t n, char c) {
+// The line ends in text[0, n): LF, CR LF and CR alone each one (a CR at
+// text[n - 1] counts as one alone).
+inline size_t CountLineEnds(const char* text, size_t n) {
   size_t count = 0, p = 0;
 #if defined(__SSE2__)
-  const __m128i want = _mm_set1_epi8(c), zero = _mm_setzero_si128();
-  while (p + 16 <= n) {
-    // Per byte lane at most 255 matches before the lanes are summed.
-    __m128i lanes = zero;
-    for (size_t k = 0; k < 255 && p + 16 <= n; ++k, p += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, want));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, zero);
-    count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; p + 17 <= n; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
+    const __m128i alone = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
+    count += size_t(__builtin_popcount(
+        unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), alone)))));
   }
 #endif
-  for (; p < n; ++p) count += text[p] == c;
+  for (; p < n; ++p)
+    count += text[p] == '\n' || (text[p] == '\r' && (p + 1 == n || text[p + 1] != '\n'));
   return count;
 }
 
@@ -315,7 +315,13 @@ Searcher::Searcher(Matcher& matcher)
 
 Searcher::~Searcher() {}
 
-SearchSummary Searcher::Run(int fd, LineSink& sink) {
+SearchSummary Searcher::Run(int fd, LineSink& sink) { return Pass(fd, 0, kToEnd, false, sink); }
+
+SearchSummary Searcher::RunRange(int fd, uint64_t begin, uint64_t end, LineSink& sink) {
+  return Pass(fd, begin, end, true, sink);
+}
+
+SearchSummary Searcher::Pass(int fd, uint64_t begin, uint64_t end, bool ranged, LineSink& sink) {
   SearchSummary summary;
   stopped_ = !sink.Begin();
   if (stopped_ || matcher_.MatchesNothing()) {
@@ -328,11 +334,13 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
   if (!block_) Grow(1 << 18);
   if (!planned_) Plan();
   lines_ = 0;
-  uint64_t at = 0;  // file offset of block_[0]
+  after_cr_ = false;
+  uint64_t at = begin;  // file offset of block_[0]
+  uint64_t next = begin;  // of the next byte to read
   size_t kept = 0;  // bytes of an unfinished line at the block's start
   bool skipping = false;  // dropping the rest of an overlong line
   int error = 0;
-  const bool mayWait = MayWait(fd);
+  const bool mayWait = !ranged && MayWait(fd);
   for (;;) {
     if (kept == block_size_) {
       if (block_size_ < kLongestLine) {
@@ -349,8 +357,23 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
       }
     }
     size_t n = 0;
-    error = ReadBounded(fd, block_.get() + kept, block_size_ - kept, n, mayWait);
-    if (error != 0) break;
+    if (ranged) {
+      const size_t room = block_size_ - kept;
+      const size_t want = end - next < room ? size_t(end - next) : room;
+      ssize_t got = 0;
+      while (want > 0 && (got = pread(fd, block_.get() + kept, want, off_t(next))) < 0 &&
+             errno == EINTR) {
+      }
+      if (got < 0) {
+        error = errno;
+        break;
+      }
+      n = size_t(got);
+      next += n;
+    } else {
+      error = ReadBounded(fd, block_.get() + kept, block_size_ - kept, n, mayWait);
+      if (error != 0) break;
+    }
     size_t filled = kept + n;
     if (skipping) {
       const char* p = block_.get();
@@ -371,13 +394,14 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
     if (n == 0) {
       if (filled > 0 && block_[filled - 1] == '\x1A') --filled;
       const bool unended = filled > 0 && !IsEnd(block_[filled - 1]);
-      Lines(block_.get(), filled, sink);
+      if (Lines(block_.get(), filled, sink)) sink.Block(block_.get(), filled);
       if (count_lines_ && unended) ++lines_;
       break;
     }
     size_t complete = filled;
     while (complete > 0 && !IsEnd(block_[complete - 1])) --complete;
     if (!Lines(block_.get(), complete, sink)) break;
+    sink.Block(block_.get(), complete);
     kept = filled - complete;
     memmove(block_.get(), block_.get() + complete, kept);
     at += complete;
@@ -391,8 +415,7 @@ SearchSummary Searcher::Run(int fd, LineSink& sink) {
 
 bool Searcher::Report(const char* text, size_t first, size_t last, LineSink& sink) {
   if (count_lines_) {
-    const char end = uses_cr_ ? '\r' : '\n';
-    hit_count_ += CountByte(hit_from_, size_t(text + first - hit_from_), end);
+    hit_count_ += CountLineEnds(hit_from_, size_t(text + first - hit_from_));
     hit_from_ = text + first;
   }
   if (!sink.Hit(text + first, last - first, base_ + uint64_t(text + first - block_.get())))
@@ -409,14 +432,13 @@ void Searcher::Grow(size_t size) {
 
 bool Searcher::Lines(const char* text, size_t n, LineSink& sink) {
   if (count_lines_) {
-    // CR ends a line in a DOS file, LF in one from Linux.
-    const size_t cr = CountByte(text, n, '\r');
-    const size_t lf = cr > 0 ? 0 : CountByte(text, n, '\n');
+    // The LF of a CR LF that the last text ended with is no line of its own.
+    const size_t skip = after_cr_ && n > 0 && text[0] == '\n' ? 1 : 0;
     hit_base_ = lines_;
     hit_count_ = 0;
-    hit_from_ = text;
-    uses_cr_ = cr > 0;
-    lines_ += cr > 0 ? cr : lf;
+    hit_from_ = text + skip;
+    lines_ += CountLineEnds(text + skip, n - skip);
+    if (n > 0) after_cr_ = text[n - 1] == '\r';
   }
   const std::string& word = matcher_.FoldedWord();
   if (word.empty()) {

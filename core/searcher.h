@@ -26,6 +26,11 @@ class LineSink {
   // One hit: the line without its line end, and the file offset of its
   // first byte. False ends the pass.
   virtual bool Hit(const char* line, size_t length, uint64_t offset) = 0;
+  // After the hits of a run of whole lines (they end at a line end or the
+  // file's end), the run itself: every line read passes here once, so a
+  // sink may look at all of them without reading the file again. Not for
+  // the part of a line beyond kLongestLine.
+  virtual void Block(const char* text, size_t n) {}
   // After the last read (error: 0 or the errno value that ended the pass).
   virtual void Finish(int error) {}
 
@@ -53,12 +58,19 @@ class Searcher {
 
   // Reads fd to its end (or until the sink stops the pass).
   SearchSummary Run(int fd, LineSink& sink);
+  // The same over the bytes [begin, end) of an ordinary file, with
+  // pread(): begin is a line start, end one too or kToEnd (the file's end,
+  // wherever it is by then). Offsets are the file's, HitLine counts from
+  // begin.
+  static constexpr uint64_t kToEnd = ~uint64_t(0);
+  SearchSummary RunRange(int fd, uint64_t begin, uint64_t end, LineSink& sink);
 
  private:
   struct Filter;
   // The lines of [text, text + n), which ends at a line end or the file's
   // end; false when the sink stopped the pass.
   bool Lines(const char* text, size_t n, LineSink& sink);
+  SearchSummary Pass(int fd, uint64_t begin, uint64_t end, bool ranged, LineSink& sink);
   bool FilteredLines(const char* text, size_t n, LineSink& sink);
   bool FoldedLines(const char* text, size_t n, LineSink& sink);
   bool Report(const char* text, size_t first, size_t last, LineSink& sink);
@@ -76,7 +88,7 @@ class Searcher {
   // at, and those of the block up to hit_from_.
   uint64_t hit_base_ = 0, hit_count_ = 0;
   const char* hit_from_ = nullptr;
-  bool uses_cr_ = false;
+  bool after_cr_ = false;  // the last text Lines looked at ended with CR
   std::unique_ptr<Filter> filter_;
   std::unique_ptr<char[]> block_;
   size_t block_size_ = 0;

@@ -208,7 +208,8 @@ int BoundedDistance(const char* a, size_t an, const char* b, size_t bn) {
   return prev[k] > kOver ? kOver : prev[k];
 }
 
-Suggester::Suggester(const std::string& word) : typed_(word) {
+Suggester::Suggester(const std::string& word, uint32_t part)
+    : typed_(word), seen_(uint64_t(part) << 40) {
   FoldInto(word_, word.data(), word.size());
   phrase_ = word_.find(' ') != std::string::npos;
   // Two edits turn any short word into many others: one for a word of
@@ -258,11 +259,17 @@ void Suggester::Consider(const char* term, size_t length) {
   Candidate& c = candidates_[folded_];
   c.Distance = d;
   ++c.Count;
-  uint32_t n = ++spellings_[std::string(term, length)];
-  if (n > c.SpellingCount) {
-    c.SpellingCount = n;
+  Seen& s = spellings_[std::string(term, length)];
+  if (s.Count++ == 0) s.First = seen_++;
+  if (s.Count > c.SpellingCount || (s.Count == c.SpellingCount && s.First < c.SpellingFirst)) {
+    c.SpellingCount = s.Count;
+    c.SpellingFirst = s.First;
     c.Spelling.assign(term, length);
   }
+}
+
+void Suggester::OfferLines(const char* text, size_t n) {
+  if (limit_ > 0) OfferText(text, n, *this);
 }
 
 void Suggester::Offer(const char* line, size_t length) {
@@ -304,7 +311,11 @@ void Suggester::Offer(const char* line, size_t length, const char* eq) {
 }
 
 void Suggester::Merge(const Suggester& other) {
-  for (const auto& kv : other.spellings_) spellings_[kv.first] += kv.second;
+  for (const auto& kv : other.spellings_) {
+    Seen& s = spellings_[kv.first];
+    s.First = s.Count == 0 || kv.second.First < s.First ? kv.second.First : s.First;
+    s.Count += kv.second.Count;
+  }
   for (const auto& kv : other.candidates_) {
     Candidate& c = candidates_[kv.first];
     c.Distance = kv.second.Distance;
@@ -315,9 +326,13 @@ void Suggester::Merge(const Suggester& other) {
     Candidate& c = kv.second;
     c.SpellingCount = 0;
     for (const auto& sp : spellings_) {
-      if (sp.second <= c.SpellingCount) continue;
+      const Seen& seen = sp.second;
+      if (seen.Count < c.SpellingCount ||
+          (seen.Count == c.SpellingCount && seen.First > c.SpellingFirst))
+        continue;
       if (Fold(sp.first.data(), sp.first.size()) != kv.first) continue;
-      c.SpellingCount = sp.second;
+      c.SpellingCount = seen.Count;
+      c.SpellingFirst = seen.First;
       c.Spelling = sp.first;
     }
   }
@@ -372,7 +387,8 @@ bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggest
   unsigned cores = std::thread::hardware_concurrency();
   size_t parts = cores < 2 ? 1 : cores < 4 ? cores : 4;
   if (st.st_size < (1 << 20)) parts = 1;
-  std::vector<Suggester> each(parts, Suggester(word));
+  std::vector<Suggester> each;
+  for (size_t k = 0; k < parts; ++k) each.emplace_back(word, uint32_t(k));
   std::vector<std::thread> threads;
   std::vector<char> ok(parts, 0);
   off_t step = st.st_size / off_t(parts);

@@ -33,13 +33,17 @@ int BoundedDistance(const char* a, size_t an, const char* b, size_t bn);
 
 class Suggester {
  public:
-  // word: CP437, as typed.
-  explicit Suggester(const std::string& word);
+  // word: CP437, as typed. part: which part of the dictionary this one
+  // is offered, when several are read at the same time (in file order).
+  explicit Suggester(const std::string& word, uint32_t part = 0);
 
   // One dictionary line (CP437, without line end); eq: its first "=" or
   // nullptr.
   void Offer(const char* line, size_t length);
   void Offer(const char* line, size_t length, const char* eq);
+  // Every line of [text, text + n), which ends at a line end or the
+  // dictionary's end.
+  void OfferLines(const char* text, size_t n);
 
   // False when no term can be near enough (a word of one or two letters).
   bool Suggests() const { return limit_ > 0; }
@@ -48,7 +52,8 @@ class Suggester {
   // dictionary read at the same time).
   void Merge(const Suggester& other);
 
-  // The nearest terms, as the dictionary spells them: those at the
+  // The nearest terms, as the dictionary spells them (a term's most
+  // frequent spelling, of two as frequent the one met first): those at the
   // smallest distance found, the most frequent first, at most
   // kMaxSuggestions. Empty when no term is within kMaxDistance.
   std::vector<std::string> Best() const;
@@ -61,13 +66,19 @@ class Suggester {
     uint32_t Count = 0;
     std::string Spelling;       // the most frequent raw spelling
     uint32_t SpellingCount = 0;
+    uint64_t SpellingFirst = 0;
+  };
+  struct Seen {
+    uint32_t Count = 0;
+    uint64_t First = 0;  // the order in which spellings were first met
   };
   std::string typed_;
   std::string word_;  // folded
   bool phrase_ = false;  // the word has a blank: terms of several words count
   int limit_ = 0;        // the largest distance that counts, in half edits
   std::unordered_map<std::string, Candidate> candidates_;  // by folded term
-  std::unordered_map<std::string, uint32_t> spellings_;    // raw term: count
+  std::unordered_map<std::string, Seen> spellings_;    // by raw term
+  uint64_t seen_ = 0;  // the next spelling's First
   std::string folded_;  // scratch
   uint8_t foreign_[256];  // letters a byte folds into that the word lacks
   int left_[256];         // how often each letter is in the word (scratch)

@@ -6,7 +6,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "core/entry.h"
 #include "core/listkind.h"
 #include "core/matcher.h"
+#include "core/rangesearch.h"
 #include "core/ranking.h"
 #include "core/searcher.h"
 #include "core/suggest.h"
@@ -133,7 +137,24 @@ class PrintSink : public LineSink, public RankedHits::Out {
       : matcher_(matcher), searcher_(searcher), out_(out), style_(style), limit_(limit),
         file_order_(fileOrder), ranked_(kRanks, limit), ranker_(matcher) {}
 
+  // Suggestions on a miss: every line goes to suggester while the pass
+  // may still need them (no hit yet, or with needTermHit none of group
+  // Term or better), so that the list is read once.
+  void SuggestWith(suggest::Suggester* suggester, bool needTermHit) {
+    suggester_ = suggester;
+    need_term_hit_ = needTermHit;
+  }
+  void Block(const char* text, size_t n) override {
+    if (!suggester_) return;
+    if (need_term_hit_ ? entry::GroupOfCode(best_) <= entry::Group::Term : seen_ > 0) {
+      suggester_ = nullptr;
+      return;
+    }
+    suggester_->OfferLines(text, n);
+  }
+
   bool Hit(const char* line, size_t length, uint64_t) override {
+    ++seen_;
     // JSON gives each line its number.
     const uint64_t number = style_.Form == Format::Json ? searcher_.HitLine() : 0;
     if (file_order_) {
@@ -286,8 +307,10 @@ class PrintSink : public LineSink, public RankedHits::Out {
   Style style_;
   uint64_t limit_;
   bool file_order_;
-  uint64_t found_ = 0, printed_ = 0;
+  uint64_t found_ = 0, printed_ = 0, seen_ = 0;
   uint8_t best_ = kRanks;
+  suggest::Suggester* suggester_ = nullptr;
+  bool need_term_hit_ = false;
   RankedHits ranked_;
   Batch batches_[2];
   BatchRanker ranker_;  // after the batches: it stops before they go
@@ -298,6 +321,29 @@ class PrintSink : public LineSink, public RankedHits::Out {
   size_t pending_lines_ = 0;
   bool paged_ = false;
   Pager pager_;
+};
+
+// The hits of one range of a search in parts to the printing sink, their
+// line numbers (JSON) counted from the file's start.
+class PartOut : public RankedHits::Out {
+ public:
+  PartOut(RankedHits::Out& to, bool numbered, uint64_t linesBefore)
+      : to_(to), numbered_(numbered), before_(linesBefore) {}
+  bool Line(const char* line, size_t length) override {
+    if (!numbered_ || before_ == 0 || length < sizeof(uint64_t)) return to_.Line(line, length);
+    uint64_t number;
+    memcpy(&number, line, sizeof number);
+    number += before_;
+    held_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    held_.append(line + sizeof number, length - sizeof number);
+    return to_.Line(held_.data(), held_.size());
+  }
+
+ private:
+  RankedHits::Out& to_;
+  bool numbered_;
+  uint64_t before_;
+  std::string held_;
 };
 
 // The entries that have a stem of the word as a term or a form, best
@@ -470,30 +516,60 @@ int OneShotMain(int argc, char** argv) {
   Searcher searcher(matcher);
   searcher.CountLines(json);
   PrintSink sink(matcher, searcher, out, style, limit, fileOrder);
-  const SearchSummary summary = searcher.Run(in, sink);
-  converted.Stop();
-  if (summary.Error != 0) {
-    if (!fromStdin) close(fd);
-    return Fail("Lesefehler in " + path + ": " + OpenErrorText(summary.Error));
-  }
   // Nothing found, or, for a plain word (no idiom, no mode that compares
   // otherwise), no entry has it as a term or a form: the nearest terms may
-  // be what was meant. When the nearest is the word without an ending
+  // be what was meant. They are gathered during the search, while it may
+  // still need them. When the nearest is the word without an ending
   // ("Kindern": Kinder), its entries come first; otherwise standard error
   // names the nearest terms.
   const bool plain = !match.Exact && !match.FromLineStart && !fileOrder &&
                      typed.find_first_of("=/_") == std::string::npos;
-  std::vector<std::string> best;
-  if (!fromStdin && !match.MatchNothing &&
-      (sink.Found() == 0 || (plain && sink.Best() > entry::Group::Term))) {
-    const std::string term = entry::TermOfWord(word);
-    suggest::Suggester suggester(term);
-    if (!suggest::OfferFile(fd, kind, term, suggester)) {
+  const bool suggesting = !fromStdin && !match.MatchNothing;
+  const std::string term = entry::TermOfWord(word);
+  suggest::Suggester suggester(term);
+  // An ordinary CP437 file of some size is searched in ranges at the same
+  // time; a pipe, the converter's output and the file order in one pass.
+  size_t parts = 1;
+  struct stat st;
+  if (!fromStdin && !fileOrder && kind == listkind::ListKind::Cp437 && fstat(fd, &st) == 0 &&
+      S_ISREG(st.st_mode))
+    parts = rangesearch::PartsFor(uint64_t(st.st_size));
+  std::unique_ptr<rangesearch::RangeSearch> ranged;
+  uint64_t found = 0;
+  entry::Group bestGroup = entry::Group::Elsewhere;
+  bool suggestionsNeeded = false;
+  if (parts > 1) {
+    rangesearch::Request request;
+    request.Limit = limit;
+    request.Numbered = json;
+    request.Suggest = suggesting && suggester.Suggests();
+    request.SuggestWord = term;
+    request.NeedTermHit = plain;
+    ranged.reset(new rangesearch::RangeSearch(matcher, request));
+    const std::vector<uint64_t> bounds = rangesearch::Split(fd, uint64_t(st.st_size), parts);
+    if (bounds.empty() || !ranged->Run(fd, bounds)) {
+      const int e = errno;
       close(fd);
-      return Fail("Lesefehler in " + path + ": " + OpenErrorText(errno));
+      return Fail("Lesefehler in " + path + ": " + OpenErrorText(e));
     }
-    best = suggester.Best();
+    found = ranged->Found();
+    bestGroup = ranged->Best();
+    suggestionsNeeded = suggesting && (found == 0 || (plain && bestGroup > entry::Group::Term));
+  } else {
+    if (suggesting) sink.SuggestWith(&suggester, plain);
+    const SearchSummary summary = searcher.Run(in, sink);
+    converted.Stop();
+    if (summary.Error != 0) {
+      if (!fromStdin) close(fd);
+      return Fail("Lesefehler in " + path + ": " + OpenErrorText(summary.Error));
+    }
+    found = sink.Found();
+    bestGroup = sink.Best();
+    suggestionsNeeded = suggesting && (found == 0 || (plain && bestGroup > entry::Group::Term));
   }
+  std::vector<std::string> best;
+  const suggest::Suggester* nearest = ranged ? ranged->Suggestions() : &suggester;
+  if (suggestionsNeeded && nearest) best = nearest->Best();
   bool stemmed = false;
   for (const std::string& nearest : best) {
     if (!plain || typed.find(' ') != std::string::npos) break;
@@ -517,6 +593,17 @@ int OneShotMain(int argc, char** argv) {
       break;
     }
   }
+  if (ranged) {
+    // The hits of the ranges, in the order one pass would give them.
+    std::vector<PartOut> outs;
+    std::vector<RankedHits::Out*> to;
+    outs.reserve(ranged->Parts());
+    for (size_t k = 0; k < ranged->Parts(); ++k) {
+      outs.emplace_back(sink, json, ranged->LinesBefore(k));
+      to.push_back(&outs.back());
+    }
+    if (!ranged->ForEach(to.data())) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));
+  }
   if (!sink.Finish()) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));
   out.Flush();
   // A pager the user quit early takes no more lines: that is no failure.
@@ -537,7 +624,7 @@ int OneShotMain(int argc, char** argv) {
     fprintf(stderr, "%s?\n", text.c_str());
   }
   if (!fromStdin) close(fd);
-  return sink.Found() > 0 || stemmed ? 0 : 1;
+  return found > 0 || stemmed ? 0 : 1;
 }
 
 }  // namespace oneshot
