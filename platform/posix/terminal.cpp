@@ -187,6 +187,7 @@ class TerminalConsole : public CellConsole {
   void CheckSize();
   [[noreturn]] void TerminalLost();
 
+  static const size_t kReadSize = 512;
   ByteKeys keys_;
   CellView view_;
   bool last_pasted_ = false;
@@ -272,8 +273,12 @@ bool TerminalConsole::TakeInput(int timeout_ms) {
     while (int sig = SignalPipe::Next())
       if (sig == SIGWINCH || sig == SIGCONT) resized = true;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    char bytes[4096];
-    ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    // What the keys cannot take yet stays with the terminal (a long
+    // paste).
+    char bytes[kReadSize];
+    size_t room = keys_.Room();
+    if (room == 0) return true;  // read once the keys are taken
+    ssize_t got = read(STDIN_FILENO, bytes, room < sizeof bytes ? room : sizeof bytes);
     if (got > 0) {
       // Nothing to type into while the terminal is too small.
       if (!too_small_) keys_.Feed(bytes, size_t(got));
@@ -416,7 +421,7 @@ void TerminalConsole::Shutdown() {
     // shell's prompt goes below it.
     if (!g_has_alt_screen) {
       char below[32];
-      snprintf(below, sizeof below, "\033[%d;1H\r\n", rows_);
+      snprintf(below, sizeof below, "\033[%d;1H\r\n", kRows);
       Send(below);
     }
     LeaveTerminal();
