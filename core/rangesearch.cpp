@@ -90,6 +90,7 @@ class RangeSearch::Part : public LineSink {
       : owner_(owner), searcher_(owner.matcher_),
         hits_(kRankCodes, owner.request_.Limit, budget) {
     searcher_.CountLines(owner.request_.Numbered);
+    searcher_.ShareGrowth(&owner.growth_);
     if (owner.request_.Suggest)
       suggester_.reset(new suggest::Suggester(owner.request_.SuggestWord, uint32_t(index)));
   }

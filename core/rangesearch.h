@@ -16,6 +16,7 @@
 
 #include "core/entry.h"
 #include "core/ranking.h"
+#include "core/searcher.h"
 #include "core/suggest.h"
 
 namespace zem {
@@ -77,6 +78,7 @@ class RangeSearch {
   Matcher& matcher_;
   Request request_;
   std::atomic<bool> suggest_{false};  // suggestions may still be needed
+  GrowthGate growth_{1};  // one range at a time with a line longer than a block
   std::vector<std::unique_ptr<Part>> parts_;
   std::vector<uint64_t> lines_before_;
   uint64_t found_ = 0;

@@ -17,9 +17,13 @@ RankedHits::RankedHits(int ranks, uint64_t limit, size_t budget)
 
 RankedHits::~RankedHits() {}
 
+bool RankedHits::NeedsChunk(const Group& g, size_t length) const {
+  return g.Chunks.empty() || g.Chunks.back().Size - g.Chunks.back().Used < kLengthWord + length;
+}
+
 void RankedHits::Store(Group& g, const char* line, size_t length) {
   const size_t need = kLengthWord + length;
-  if (g.Chunks.empty() || g.Chunks.back().Size - g.Chunks.back().Used < need) {
+  if (NeedsChunk(g, length)) {
     size_t size = need > kChunk ? need : kChunk;
     if (size == kChunk && !spare_.empty()) {
       g.Chunks.push_back(std::move(spare_.back()));
@@ -64,11 +68,15 @@ bool RankedHits::Add(RankKey key, const char* line, size_t length) {
     for (int r = 0; r < key; ++r) better += count_[r];
     if (better >= limit_ || count_[key] > limit_ - better) return count_[0] < limit_;
   }
+  // Room made first, so that memory never holds more than the budget (or
+  // one line larger than it).
+  const size_t chunk = kLengthWord + length > kChunk ? kLengthWord + length : kChunk;
+  while (held_ > 0 && held_ + chunk > budget_ && NeedsChunk(groups_[key], length))
+    if (!Spill()) {
+      failed_ = true;
+      return false;
+    }
   Store(groups_[key], line, length);
-  if (held_ > budget_ && !Spill()) {
-    failed_ = true;
-    return false;
-  }
   return limit_ == 0 || count_[0] < limit_;
 }
 

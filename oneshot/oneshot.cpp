@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -411,6 +412,10 @@ std::string ConfiguredDictionary(std::string& message) {
 
 int OneShotMain(int argc, char** argv) {
   KeepStandardDescriptors();
+  // Large blocks always come from and go back to the system: with the
+  // search in ranges each thread has a heap of its own, where a freed long
+  // line's block would otherwise stay.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   MatchOptions match;
   std::string dictionary;
   bool dictionaryGiven = false, fileOrder = false;
