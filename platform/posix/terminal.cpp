@@ -71,9 +71,20 @@ size_t g_enter_len = 0;
 const char kPasteOn[] = "\033[?2004h";
 const char kPasteOff[] = "\033[?2004l";
 
+// All of it, also when a signal (a resize) comes in between or the
+// terminal takes it slowly; safe inside a signal handler. A terminal that
+// takes nothing for a second, or has gone, gets no more.
 void WriteRaw(const char* bytes, size_t count) {
   while (count > 0) {
     ssize_t n = write(STDOUT_FILENO, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      int ready;
+      do ready = poll(&out, 1, 1000);
+      while (ready < 0 && errno == EINTR);
+      if (ready > 0) continue;
+    }
     if (n <= 0) return;
     bytes += n;
     count -= size_t(n);
@@ -187,6 +198,7 @@ class TerminalConsole : public CellConsole {
   void CheckSize();
   [[noreturn]] void TerminalLost();
 
+  static const size_t kReadSize = 512;
   ByteKeys keys_;
   CellView view_;
   bool last_pasted_ = false;
@@ -272,8 +284,12 @@ bool TerminalConsole::TakeInput(int timeout_ms) {
     while (int sig = SignalPipe::Next())
       if (sig == SIGWINCH || sig == SIGCONT) resized = true;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-    char bytes[4096];
-    ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    // What the keys cannot take yet stays with the terminal (a long
+    // paste).
+    char bytes[kReadSize];
+    size_t room = keys_.Room();
+    if (room == 0) return true;  // read once the keys are taken
+    ssize_t got = read(STDIN_FILENO, bytes, room < sizeof bytes ? room : sizeof bytes);
     if (got > 0) {
       // Nothing to type into while the terminal is too small.
       if (!too_small_) keys_.Feed(bytes, size_t(got));
@@ -416,7 +432,7 @@ void TerminalConsole::Shutdown() {
     // shell's prompt goes below it.
     if (!g_has_alt_screen) {
       char below[32];
-      snprintf(below, sizeof below, "\033[%d;1H\r\n", rows_);
+      snprintf(below, sizeof below, "\033[%d;1H\r\n", kRows);
       Send(below);
     }
     LeaveTerminal();

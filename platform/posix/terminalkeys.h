@@ -30,12 +30,12 @@ class KeyQueue {
   // The oldest queued byte and its marks; not when Empty().
   uint8_t Pop(bool& pasted, bool& glyph);
   void Push(uint8_t b, bool glyph = false) {
-    if (len_ < int(sizeof queue_ / sizeof queue_[0]))
+    if (len_ < kCapacity)
       queue_[len_++] = uint16_t(b | (pasting_ ? kPastedFlag : 0) |
                                 (glyph ? kGlyphFlag : 0));
   }
   void PushScan(uint8_t scan) {
-    if (len_ + 2 <= int(sizeof queue_ / sizeof queue_[0])) {
+    if (len_ + 2 <= kCapacity) {
       Push(0);
       Push(scan);
     }
@@ -48,9 +48,12 @@ class KeyQueue {
   void SetPasting(bool on) { pasting_ = on; }
   int Length() const { return len_; }
 
+ protected:
+  static const int kCapacity = 512;
+
  private:
   static const uint16_t kPastedFlag = 0x100, kGlyphFlag = 0x200;
-  uint16_t queue_[512];
+  uint16_t queue_[kCapacity];
   int len_ = 0;
   bool pasting_ = false;  // between the marks of a bracketed paste
 };
@@ -87,6 +90,12 @@ class ByteKeys : public KeyQueue {
   // is the Esc key at once.)
   bool Holding() const { return !held_.empty(); }
   void Timeout();
+  // How many bytes the next Feed may bring without a key lost to a full
+  // queue (no byte gives more than one key).
+  size_t Room() const {
+    size_t taken = size_t(Length()) + held_.size();
+    return taken < size_t(kCapacity) ? size_t(kCapacity) - taken : 0;
+  }
 
   // How long the console's next wait for bytes may last: the escape delay
   // while a beginning of a key sequence is held, half a second inside a

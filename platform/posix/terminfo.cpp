@@ -24,9 +24,8 @@ struct Library {
 Source g_source = Source::kNone;
 bool g_dumb = false;  // the built-in description is "dumb"
 
-// Debian's libtinfo; where ncurses is built without a separate terminfo
-// library, the same functions are in libncursesw.
-const char* const kLibraries[] = {"libtinfo.so.6", "libncursesw.so.6"};
+// Debian's libtinfo (ncurses' terminfo level without its screen).
+const char* const kLibraries[] = {"libtinfo.so.6"};
 
 bool OpenLibrary() {
   if (!g_lib.Tried) {

@@ -5,7 +5,7 @@
 #include <string.h>
 
 extern "C" void* dlopen(const char* file, int mode) {
-  if (file && (strstr(file, "tinfo") || strstr(file, "ncurses"))) return nullptr;
+  if (file && strstr(file, "libtinfo")) return nullptr;
   static auto real =
       reinterpret_cast<void* (*)(const char*, int)>(dlsym(RTLD_NEXT, "dlopen"));
   return real(file, mode);
