@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/cp437text.h"
 #include "core/matcher.h"
 #include "core/searcher.h"
 
@@ -18,7 +19,7 @@ namespace {
 // A range is worth its thread from this size on.
 constexpr uint64_t kLeastPart = 4u << 20;
 // Each range holds a block of its own (and the ranking's share of memory).
-constexpr size_t kMostParts = 8;
+constexpr size_t kMostParts = 12;
 
 bool IsEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -26,7 +27,7 @@ bool IsEnd(char c) { return c == '\r' || c == '\n'; }
 // after the first line end at or after p - 1 (both bytes of a CR LF), or
 // the file's end. errno set and false on a read error.
 bool NextLineStart(int fd, uint64_t p, uint64_t& start) {
-  char buf[1 << 16];
+  char buf[4096];
   uint64_t at = p - 1;
   bool afterCr = false;  // the byte before at was the CR of a line end
   for (;;) {
@@ -90,6 +91,7 @@ class RangeSearch::Part : public LineSink {
       : owner_(owner), searcher_(owner.matcher_),
         hits_(kRankCodes, owner.request_.Limit, budget) {
     searcher_.CountLines(owner.request_.Numbered);
+    searcher_.ShareGrowth(&owner.growth_);
     if (owner.request_.Suggest)
       suggester_.reset(new suggest::Suggester(owner.request_.SuggestWord, uint32_t(index)));
   }
@@ -100,6 +102,12 @@ class RangeSearch::Part : public LineSink {
     if (key < best_) best_ = key;
     if (suggester_ && (!owner_.request_.NeedTermHit || entry::GroupOfCode(key) <= entry::Group::Term))
       owner_.suggest_.store(false, std::memory_order_relaxed);
+    if (owner_.request_.Utf8Lines) {
+      held_.resize(3 * length + 1);
+      char* end = Cp437ToUtf8(&held_[0], line, length);
+      *end++ = '\n';
+      return hits_.Add(RankKey(key), held_.data(), size_t(end - held_.data()));
+    }
     if (!owner_.request_.Numbered) return hits_.Add(RankKey(key), line, length);
     const uint64_t number = searcher_.HitLine();
     held_.assign(reinterpret_cast<const char*>(&number), sizeof number);

@@ -16,6 +16,7 @@
 
 #include "core/entry.h"
 #include "core/ranking.h"
+#include "core/searcher.h"
 #include "core/suggest.h"
 
 namespace zem {
@@ -39,6 +40,9 @@ size_t PartsFor(uint64_t size);
 struct Request {
   uint64_t Limit = 0;        // hits given out at most (0: all)
   bool Numbered = false;     // each kept line begins with its line number
+  // Each line kept as its UTF-8 form and a line feed, as it is printed
+  // (the ranges convert at the same time; not with Numbered).
+  bool Utf8Lines = false;
   bool Suggest = false;      // suggestions while they may be needed
   std::string SuggestWord;   // the word suggestions are for
   // Suggestions are needed no more after any hit (false) or after one
@@ -77,6 +81,7 @@ class RangeSearch {
   Matcher& matcher_;
   Request request_;
   std::atomic<bool> suggest_{false};  // suggestions may still be needed
+  GrowthGate growth_{1};  // one range at a time with a line longer than a block
   std::vector<std::unique_ptr<Part>> parts_;
   std::vector<uint64_t> lines_before_;
   uint64_t found_ = 0;

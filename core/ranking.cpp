@@ -8,20 +8,27 @@ namespace zem {
 
 namespace {
 constexpr size_t kChunk = 256u << 10;
+constexpr size_t kLeastChunk = 16u << 10;
 constexpr size_t kLengthWord = 4;
 }  // namespace
 
 RankedHits::RankedHits(int ranks, uint64_t limit, size_t budget)
     : ranks_(ranks < 1 ? 1 : ranks > kMaxRanks ? kMaxRanks : ranks), limit_(limit),
-      budget_(budget) {}
+      budget_(budget),
+      // A small budget in smaller chunks: each group in use holds one.
+      chunk_(budget / 16 > kChunk ? kChunk : budget / 16 < kLeastChunk ? kLeastChunk : budget / 16) {}
 
 RankedHits::~RankedHits() {}
 
+bool RankedHits::NeedsChunk(const Group& g, size_t length) const {
+  return g.Chunks.empty() || g.Chunks.back().Size - g.Chunks.back().Used < kLengthWord + length;
+}
+
 void RankedHits::Store(Group& g, const char* line, size_t length) {
   const size_t need = kLengthWord + length;
-  if (g.Chunks.empty() || g.Chunks.back().Size - g.Chunks.back().Used < need) {
-    size_t size = need > kChunk ? need : kChunk;
-    if (size == kChunk && !spare_.empty()) {
+  if (NeedsChunk(g, length)) {
+    size_t size = need > chunk_ ? need : chunk_;
+    if (size == chunk_ && !spare_.empty()) {
       g.Chunks.push_back(std::move(spare_.back()));
       spare_.pop_back();
       g.Chunks.back().Used = 0;
@@ -44,13 +51,17 @@ bool RankedHits::Spill() {
   Group* biggest = &groups_[0];
   for (int r = 1; r < ranks_; ++r)
     if (groups_[r].Bytes > biggest->Bytes) biggest = &groups_[r];
-  for (const Chunk& c : biggest->Chunks)
-    if (!biggest->Spilled.Write(c.Data.get(), c.Used)) return false;
-  biggest->HasSpilled = true;
+  Segment part{scratch_size_, 0};
+  for (const Chunk& c : biggest->Chunks) {
+    if (!scratch_.Write(c.Data.get(), c.Used)) return false;
+    part.Length += c.Used;
+  }
+  scratch_size_ += part.Length;
+  biggest->Spilled.push_back(part);
   held_ -= biggest->Bytes;
   biggest->Bytes = 0;
   for (Chunk& c : biggest->Chunks)
-    if (c.Size == kChunk) spare_.push_back(std::move(c));
+    if (c.Size == chunk_) spare_.push_back(std::move(c));
   std::vector<Chunk>().swap(biggest->Chunks);
   return true;
 }
@@ -64,46 +75,60 @@ bool RankedHits::Add(RankKey key, const char* line, size_t length) {
     for (int r = 0; r < key; ++r) better += count_[r];
     if (better >= limit_ || count_[key] > limit_ - better) return count_[0] < limit_;
   }
+  // Room made first, so that memory never holds more than the budget (or
+  // one line larger than it).
+  const size_t chunk = kLengthWord + length > chunk_ ? kLengthWord + length : chunk_;
+  while (held_ > 0 && held_ + chunk > budget_ && NeedsChunk(groups_[key], length))
+    if (!Spill()) {
+      failed_ = true;
+      return false;
+    }
   Store(groups_[key], line, length);
-  if (held_ > budget_ && !Spill()) {
-    failed_ = true;
-    return false;
-  }
   return limit_ == 0 || count_[0] < limit_;
 }
 
 bool RankedHits::GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop) {
-  if (!g.Spilled.Rewind()) return false;
   std::vector<char> buf(kChunk);
-  size_t have = 0, at = 0;
-  bool ended = false;
-  for (;;) {
-    uint32_t len = 0;
-    if (have - at >= kLengthWord) memcpy(&len, buf.data() + at, kLengthWord);
-    if (have - at < kLengthWord || have - at < kLengthWord + len) {
-      if (ended) return have == at;
-      memmove(buf.data(), buf.data() + at, have - at);
-      have -= at;
-      at = 0;
-      if (kLengthWord + len > buf.size()) buf.resize(kLengthWord + len);
-      long n = g.Spilled.Read(buf.data() + have, buf.size() - have);
-      if (n < 0) return false;
-      if (n == 0) ended = true;
-      have += size_t(n);
-      continue;
+  for (const Segment& part : g.Spilled) {
+    // The records of the segment, read a buffer at a time (a record may
+    // lie across two reads).
+    uint64_t next = part.Offset;
+    const uint64_t end = part.Offset + part.Length;
+    size_t have = 0, at = 0;
+    for (;;) {
+      uint32_t len = 0;
+      if (have - at >= kLengthWord) memcpy(&len, buf.data() + at, kLengthWord);
+      if (have - at < kLengthWord || have - at < kLengthWord + len) {
+        if (next == end) {
+          if (have != at) return false;
+          break;
+        }
+        memmove(buf.data(), buf.data() + at, have - at);
+        have -= at;
+        at = 0;
+        if (kLengthWord + len > buf.size()) buf.resize(kLengthWord + len);
+        const size_t room = buf.size() - have;
+        const long n =
+            scratch_.ReadAt(buf.data() + have, end - next < room ? size_t(end - next) : room, next);
+        if (n <= 0) return false;
+        have += size_t(n);
+        next += uint64_t(n);
+        continue;
+      }
+      if ((limit_ != 0 && given >= limit_) || !out.Line(buf.data() + at + kLengthWord, len)) {
+        stop = true;
+        return true;
+      }
+      ++given;
+      at += kLengthWord + len;
     }
-    if ((limit_ != 0 && given >= limit_) || !out.Line(buf.data() + at + kLengthWord, len)) {
-      stop = true;
-      return true;
-    }
-    ++given;
-    at += kLengthWord + len;
   }
+  return true;
 }
 
 bool RankedHits::GiveRank(int r, Out& out, uint64_t& given, bool& stop) {
   Group& g = groups_[r];
-  if (g.HasSpilled && !GiveSpilled(g, out, given, stop)) return false;
+  if (!g.Spilled.empty() && !GiveSpilled(g, out, given, stop)) return false;
   if (stop) return true;
   for (const Chunk& c : g.Chunks) {
     for (size_t at = 0; at < c.Used;) {

@@ -65,13 +65,18 @@ class RankedHits {
     std::unique_ptr<char[]> Data;
     size_t Size, Used;
   };
+  // A part of the scratch file: [Offset, Offset + Length).
+  struct Segment {
+    uint64_t Offset, Length;
+  };
   struct Group {
     std::vector<Chunk> Chunks;
     size_t Bytes = 0;  // held in memory
-    ScratchFile Spilled;  // the group's earlier hits, when memory ran out
-    bool HasSpilled = false;
+    // The group's earlier hits, when memory ran out, in the scratch file.
+    std::vector<Segment> Spilled;
   };
   void Store(Group& g, const char* line, size_t length);
+  bool NeedsChunk(const Group& g, size_t length) const;
   bool Spill();
   bool GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop);
   // The hits of rank r; stop once the limit is reached or out wants no
@@ -81,6 +86,9 @@ class RankedHits {
   int ranks_;
   uint64_t limit_;
   size_t budget_;
+  size_t chunk_;  // the usual size of a chunk
+  ScratchFile scratch_;  // what the groups spilled, one part after another
+  uint64_t scratch_size_ = 0;
   std::vector<Chunk> spare_;  // emptied by a spill, for reuse
   size_t held_ = 0;  // bytes in memory, all groups
   bool failed_ = false;

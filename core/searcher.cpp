@@ -33,6 +33,7 @@ double Frequency(uint8_t b) {
 }
 
 constexpr size_t kNone = size_t(-1);
+constexpr size_t kBlock = 1u << 18;
 // Pairs tried on the first block.
 constexpr size_t kChoices = 4;
 
@@ -331,7 +332,7 @@ SearchSummary Searcher::Pass(int fd, uint64_t begin, uint64_t end, bool ranged, 
   }
   // Blocks of 256 KB: the block and the kernel's copy into it stay in the
   // level-2 cache, which makes larger ones slower.
-  if (!block_) Grow(1 << 18);
+  if (!block_) Grow(kBlock);
   if (!planned_) Plan();
   lines_ = 0;
   after_cr_ = false;
@@ -344,6 +345,10 @@ SearchSummary Searcher::Pass(int fd, uint64_t begin, uint64_t end, bool ranged, 
   for (;;) {
     if (kept == block_size_) {
       if (block_size_ < kLongestLine) {
+        if (gate_ && !holding_) {
+          gate_->Take();
+          holding_ = true;
+        }
         Grow(block_size_ * 2);
       } else {
         // A line this long is no dictionary entry: its first part is
@@ -405,7 +410,9 @@ SearchSummary Searcher::Pass(int fd, uint64_t begin, uint64_t end, bool ranged, 
     kept = filled - complete;
     memmove(block_.get(), block_.get() + complete, kept);
     at += complete;
+    if (holding_ && kept < kBlock) Shrink(kept);
   }
+  if (holding_) Shrink(0);
   summary.Error = error;
   summary.Stopped = stopped_;
   summary.Lines = lines_;
@@ -421,6 +428,32 @@ bool Searcher::Report(const char* text, size_t first, size_t last, LineSink& sin
   if (!sink.Hit(text + first, last - first, base_ + uint64_t(text + first - block_.get())))
     stopped_ = true;
   return !stopped_;
+}
+
+void GrowthGate::Take() {
+  std::unique_lock<std::mutex> hold(lock_);
+  freed_.wait(hold, [&] { return free_ > 0; });
+  --free_;
+}
+
+void GrowthGate::Give() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++free_;
+  }
+  freed_.notify_one();
+}
+
+void Searcher::Shrink(size_t kept) {
+  std::unique_ptr<char[]> usual(new char[kBlock]);
+  memcpy(usual.get(), block_.get(), kept);
+  block_ = std::move(usual);
+  block_size_ = kBlock;
+  folded_.reset();
+  folded_size_ = 0;
+  std::vector<uint32_t>().swap(expansions_);
+  holding_ = false;
+  gate_->Give();
 }
 
 void Searcher::Grow(size_t size) {

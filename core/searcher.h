@@ -12,7 +12,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/matcher.h"
@@ -44,6 +46,22 @@ struct SearchSummary {
   uint64_t Lines = 0;  // lines read, when counted
 };
 
+// Memory beyond the usual block (for a line longer than it), shared by
+// searchers that run at the same time: a searcher takes a slot before its
+// block grows and gives it back once its block is back to the usual size,
+// so that memory stays bounded however many run.
+class GrowthGate {
+ public:
+  explicit GrowthGate(int slots) : free_(slots) {}
+  void Take();
+  void Give();
+
+ private:
+  std::mutex lock_;
+  std::condition_variable freed_;
+  int free_;
+};
+
 class Searcher {
  public:
   static constexpr size_t kLongestLine = 1u << 20;
@@ -52,6 +70,8 @@ class Searcher {
   ~Searcher();
   // countLines: also count every line read (the screens show the number).
   void CountLines(bool on) { count_lines_ = on; }
+  // A block larger than the usual one only with a slot of gate.
+  void ShareGrowth(GrowthGate* gate) { gate_ = gate; }
   // With CountLines, during LineSink::Hit: the number of the hit's line,
   // from 1.
   uint64_t HitLine() const { return hit_base_ + hit_count_ + 1; }
@@ -76,10 +96,15 @@ class Searcher {
   bool Report(const char* text, size_t first, size_t last, LineSink& sink);
   void Plan();
   void Grow(size_t size);
+  // Back to the usual block (kept bytes at its start stay), the slot given
+  // back.
+  void Shrink(size_t kept);
 
   Matcher& matcher_;
   MatchOptions options_;
   bool count_lines_ = false;
+  GrowthGate* gate_ = nullptr;
+  bool holding_ = false;  // a slot of gate_
   bool planned_ = false;
   bool stopped_ = false;
   uint64_t base_ = 0;  // file offset of the text Lines is looking at

@@ -10,11 +10,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zem {
 namespace suggest {
 
 namespace {
+
+// What begins the labels or forms after a German term and a blank.
+bool IsLabelStart(char c) { return c == '{' || c == '[' || c == '(' || c == '|' || c == '<'; }
 
 // What a CP437 byte folds into: one or two bytes.
 struct FoldTable {
@@ -269,8 +275,179 @@ void Suggester::Consider(const char* term, size_t length) {
 }
 
 void Suggester::OfferLines(const char* text, size_t n) {
-  if (limit_ > 0) OfferText(text, n, *this);
+  if (limit_ > 0 && !OfferMarked(text, n)) OfferText(text, n, *this);
 }
+
+#if defined(__x86_64__)
+namespace {
+
+#define ZEM_AVX2 __attribute__((target("avx2,popcnt,bmi"), always_inline)) inline
+#define ZEM_AVX2_BODY __attribute__((target("avx2,popcnt,bmi")))
+const bool kWide = __builtin_cpu_supports("avx2");
+
+// A set of bytes for vector lookups: bit h of Row[h / 8][b % 16] says
+// whether byte 16 h + b % 16 is in it (each row twice, for both lanes).
+struct ByteSet {
+  alignas(32) uint8_t Row[2][32];
+  alignas(32) uint8_t Bit[32];
+  explicit ByteSet(const bool in[256]) {
+    memset(Row, 0, sizeof Row);
+    for (int b = 0; b < 256; ++b)
+      if (in[b]) {
+        Row[b >> 7][b & 15] |= uint8_t(1 << ((b >> 4) & 7));
+        Row[b >> 7][16 + (b & 15)] |= uint8_t(1 << ((b >> 4) & 7));
+      }
+    for (int h = 0; h < 32; ++h) Bit[h] = uint8_t(1 << (h & 7));
+  }
+};
+
+ZEM_AVX2 uint32_t InSet(__m256i v, const ByteSet& set) {
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i lo = _mm256_and_si256(v, low);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low);
+  const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.Row[0]));
+  const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.Row[1]));
+  const __m256i bits = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.Bit));
+  const __m256i row = _mm256_blendv_epi8(_mm256_shuffle_epi8(a, lo), _mm256_shuffle_epi8(b, lo), v);
+  const __m256i bit = _mm256_shuffle_epi8(bits, hi);
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
+}
+
+ZEM_AVX2 uint32_t Is(__m256i v, char c) {
+  return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+// The marks of 32 bytes at p (p[32] readable: a blank's next byte).
+struct Marks32 {
+  uint32_t End, Eq, TermEnd, Foreign;
+};
+ZEM_AVX2 Marks32 Mark32(const char* p, char end, const ByteSet& foreign) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  const uint32_t labels = Is(next, '{') | Is(next, '[') | Is(next, '(') | Is(next, '|') | Is(next, '<');
+  return Marks32{Is(v, end), Is(v, '='), Is(v, '/') | (Is(v, ' ') & labels), InSet(v, foreign)};
+}
+
+ZEM_AVX2 void Mark64(const char* at, char end, const ByteSet& foreign, size_t c, uint64_t* ends,
+                     uint64_t* eqs, uint64_t* termEnds, uint64_t* foreigns) {
+  const Marks32 a = Mark32(at, end, foreign), b = Mark32(at + 32, end, foreign);
+  ends[c] = a.End | uint64_t(b.End) << 32;
+  eqs[c] = a.Eq | uint64_t(b.Eq) << 32;
+  termEnds[c] = a.TermEnd | uint64_t(b.TermEnd) << 32;
+  foreigns[c] = a.Foreign | uint64_t(b.Foreign) << 32;
+}
+
+ZEM_AVX2_BODY void MarkText(const char* text, size_t n, char end, const ByteSet& foreign,
+                            uint64_t* ends, uint64_t* eqs, uint64_t* termEnds, uint64_t* foreigns) {
+  size_t c = 0, p = 0;
+  for (; p + 65 <= n; p += 64, ++c) Mark64(text + p, end, foreign, c, ends, eqs, termEnds, foreigns);
+  if (p < n) {
+    // The last bytes from a copy with room after them; what lies beyond
+    // the text marks nothing.
+    alignas(32) char tail[128] = {};
+    memcpy(tail, text + p, n - p);
+    Mark64(tail, end, foreign, c, ends, eqs, termEnds, foreigns);
+    const uint64_t keep = n - p >= 64 ? ~uint64_t(0) : (uint64_t(1) << (n - p)) - 1;
+    ends[c] &= keep;
+    eqs[c] &= keep;
+    termEnds[c] &= keep;
+    foreigns[c] &= keep;
+  }
+}
+
+// The marked bytes in [0, p): before[p / 64] and those of bits[p / 64]
+// below p.
+ZEM_AVX2 uint32_t MarkedBefore(const uint64_t* bits, const uint32_t* before, size_t p) {
+  const uint64_t below = (p & 63) == 0 ? 0 : bits[p >> 6] & (~uint64_t(0) >> (64 - (p & 63)));
+  return before[p >> 6] + uint32_t(__builtin_popcountll(below));
+}
+
+// The first marked byte in [a, b), or b.
+ZEM_AVX2 size_t FirstMarked(const uint64_t* bits, size_t a, size_t b) {
+  for (size_t c = a >> 6; a < b && c <= (b - 1) >> 6; ++c) {
+    uint64_t w = bits[c];
+    if (c == a >> 6) w &= ~uint64_t(0) << (a & 63);
+    if (w) {
+      const size_t at = c * 64 + size_t(__builtin_ctzll(w));
+      return at < b ? at : b;
+    }
+  }
+  return b;
+}
+
+}  // namespace
+
+ZEM_AVX2 void Suggester::OfferMarkedLine(const char* text, size_t from, size_t stop, size_t eq) {
+  const uint64_t* bits = foreign_bits_.data();
+  const uint32_t* before = foreign_before_.data();
+  if (stop > from && text[stop - 1] == '\r') --stop;
+  if (stop <= from) return;
+  if (eq >= stop) eq = kNoEq;
+  const size_t english = eq != kNoEq ? eq - from : stop - from;
+  size_t start = from, length = english;
+  if (english > 3 && memcmp(text + from, "to_", 3) == 0) {
+    start += 3;
+    length -= 3;
+  }
+  if (LengthFits(length) &&
+      MarkedBefore(bits, before, start + length) - MarkedBefore(bits, before, start) <=
+          uint32_t(kMaxDistance))
+    Consider(text + start, length);
+  if (eq == kNoEq) return;
+  const size_t g = eq + 1, rest = stop - g;
+  const size_t e = FirstMarked(term_ends_.data(), g, g + GermanLimit(rest));
+  if (MarkedBefore(bits, before, e) - MarkedBefore(bits, before, g) <= uint32_t(kMaxDistance))
+    OfferGerman(text + g, rest);
+}
+
+ZEM_AVX2_BODY bool Suggester::OfferMarked(const char* text, size_t n) {
+  if (!kWide || n == 0) return false;
+  const size_t words = (n + 63) / 64 + 1;
+  if (ends_.size() < words) {
+    ends_.resize(words);
+    eqs_.resize(words);
+    term_ends_.resize(words);
+    foreign_bits_.resize(words);
+    foreign_before_.resize(words);
+  }
+  // Bytes with a letter the word lacks, blanks aside (the German term's
+  // end is sought past them): a term with more of them than the distance
+  // allows goes without a look at its bytes.
+  bool in[256];
+  for (int b = 0; b < 256; ++b) in[b] = foreign_[b] > 0 && b != ' ';
+  const ByteSet foreign(in);
+  const char end = memchr(text, '\n', n) || !memchr(text, '\r', n) ? '\n' : '\r';
+  MarkText(text, n, end, foreign, ends_.data(), eqs_.data(), term_ends_.data(),
+           foreign_bits_.data());
+  ends_[words - 1] = eqs_[words - 1] = term_ends_[words - 1] = foreign_bits_[words - 1] = 0;
+  uint32_t count = 0;
+  for (size_t c = 0; c < words; ++c) {
+    foreign_before_[c] = count;
+    count += uint32_t(__builtin_popcountll(foreign_bits_[c]));
+  }
+  size_t from = 0, eq = kNoEq;
+  for (size_t c = 0; c + 1 < words; ++c) {
+    uint64_t mask = ends_[c] | eqs_[c];
+    while (mask) {
+      const size_t p = c * 64 + size_t(__builtin_ctzll(mask));
+      mask &= mask - 1;
+      if (text[p] == '=') {
+        if (eq == kNoEq) eq = p;
+        continue;
+      }
+      OfferMarkedLine(text, from, p, eq);
+      from = p + 1;
+      eq = kNoEq;
+    }
+  }
+  OfferMarkedLine(text, from, n, eq);
+  return true;
+}
+
+#else
+bool Suggester::OfferMarked(const char*, size_t) { return false; }
+#endif
+
 
 void Suggester::Offer(const char* line, size_t length) {
   Offer(line, length, static_cast<const char*>(memchr(line, '=', length)));
@@ -279,27 +456,31 @@ void Suggester::Offer(const char* line, size_t length) {
 void Suggester::Offer(const char* line, size_t length, const char* eq) {
   if (limit_ == 0) return;
   size_t english = eq ? size_t(eq - line) : length;
+  OfferEnglish(line, english);
+  if (eq) OfferGerman(eq + 1, length - english - 1);
+}
+
+void Suggester::OfferEnglish(const char* line, size_t english) {
   // "to_go" also stands for "go".
   if (english > 3 && memcmp(line, "to_", 3) == 0) Consider(line + 3, english - 3);
   else Consider(line, english);
-  if (!eq) return;
+}
+
+void Suggester::OfferGerman(const char* g, size_t rest) {
   // The German term: up to the "/" that closes a single word, or, for a
   // phrase or a list without slashes, up to the labels or the line end. A
   // term longer than the word allows is no candidate: no need to find its end.
-  const char* g = eq + 1;
-  size_t rest = length - english - 1, n = 0;
+  size_t n = 0;
   // Letters the word lacks are counted on the way: once there are more
   // than an edit can mend, the term is no candidate, wherever it ends
   // (blanks are not counted, the trailing ones are cut off).
-  size_t limit = std::min(rest, word_.size() + kMaxDistance + 1);
+  size_t limit = GermanLimit(rest);
   int foreign = 0;
   for (; n < limit; ++n) {
     uint8_t c = uint8_t(g[n]);
     if (c == '/') break;
     if (c == ' ') {
-      if (n + 1 < rest && (g[n + 1] == '{' || g[n + 1] == '[' || g[n + 1] == '(' ||
-                           g[n + 1] == '|' || g[n + 1] == '<'))
-        break;
+      if (n + 1 < rest && IsLabelStart(g[n + 1])) break;
       continue;
     }
     foreign += foreign_[c];

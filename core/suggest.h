@@ -60,6 +60,24 @@ class Suggester {
 
  private:
   void Consider(const char* term, size_t length);
+  // The English term of a line (before its "="), the German (after it).
+  void OfferEnglish(const char* line, size_t english);
+  void OfferGerman(const char* g, size_t rest);
+  // The bytes of the German part in which its term must end.
+  size_t GermanLimit(size_t rest) const {
+    return rest < word_.size() + kMaxDistance + 1 ? rest : word_.size() + kMaxDistance + 1;
+  }
+  // Far too long or too short: whatever the term holds, no candidate.
+  bool LengthFits(size_t length) const {
+    return length > 0 && length <= word_.size() + kMaxDistance &&
+           2 * length + kMaxDistance >= word_.size();
+  }
+  // OfferLines with vector marks (false: the processor has no AVX2).
+  bool OfferMarked(const char* text, size_t n);
+  static constexpr size_t kNoEq = ~size_t(0);
+  // A line [from, stop) of the text OfferMarked marked; eq: its first "="
+  // or kNoEq.
+  void OfferMarkedLine(const char* text, size_t from, size_t stop, size_t eq);
 
   struct Candidate {
     int Distance = 0;
@@ -81,6 +99,11 @@ class Suggester {
   uint64_t seen_ = 0;  // the next spelling's First
   std::string folded_;  // scratch
   uint8_t foreign_[256];  // letters a byte folds into that the word lacks
+  // Marks of a text, 64 bytes a word (OfferMarked): line ends, "=", where
+  // a German term ends ("/", a blank before labels), bytes with a letter
+  // the word lacks (no blank) and how many of those lie before each word.
+  std::vector<uint64_t> ends_, eqs_, term_ends_, foreign_bits_;
+  std::vector<uint32_t> foreign_before_;
   int left_[256];         // how often each letter is in the word (scratch)
 };
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -182,6 +183,18 @@ class PrintSink : public LineSink, public RankedHits::Out {
     Print(line, length, number);
     return true;
   }
+  // The lines print as they are (no pager, no highlight, no other form):
+  // a search in ranges may keep them converted.
+  bool Straight() const {
+    return style_.Form == Format::Raw && style_.PageRows == 0 && !style_.Highlight;
+  }
+  // A hit as Straight prints it, UTF-8 with its line end.
+  bool Converted(const char* text, size_t length) {
+    if (limit_ != 0 && printed_ >= limit_) return false;
+    ++printed_;
+    out_.Line(text, length);
+    return true;
+  }
   // Lines that go before the kept hits (the entries of a stem), in the
   // form Line takes; they count into the limit.
   void PrintFirst(const std::vector<std::string>& lines) {
@@ -327,9 +340,10 @@ class PrintSink : public LineSink, public RankedHits::Out {
 // line numbers (JSON) counted from the file's start.
 class PartOut : public RankedHits::Out {
  public:
-  PartOut(RankedHits::Out& to, bool numbered, uint64_t linesBefore)
-      : to_(to), numbered_(numbered), before_(linesBefore) {}
+  PartOut(PrintSink& to, bool numbered, bool converted, uint64_t linesBefore)
+      : to_(to), numbered_(numbered), converted_(converted), before_(linesBefore) {}
   bool Line(const char* line, size_t length) override {
+    if (converted_) return to_.Converted(line, length);
     if (!numbered_ || before_ == 0 || length < sizeof(uint64_t)) return to_.Line(line, length);
     uint64_t number;
     memcpy(&number, line, sizeof number);
@@ -340,8 +354,8 @@ class PartOut : public RankedHits::Out {
   }
 
  private:
-  RankedHits::Out& to_;
-  bool numbered_;
+  PrintSink& to_;
+  bool numbered_, converted_;
   uint64_t before_;
   std::string held_;
 };
@@ -411,6 +425,10 @@ std::string ConfiguredDictionary(std::string& message) {
 
 int OneShotMain(int argc, char** argv) {
   KeepStandardDescriptors();
+  // Large blocks always come from and go back to the system: with the
+  // search in ranges each thread has a heap of its own, where a freed long
+  // line's block would otherwise stay.
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024);
   MatchOptions match;
   std::string dictionary;
   bool dictionaryGiven = false, fileOrder = false;
@@ -542,6 +560,7 @@ int OneShotMain(int argc, char** argv) {
     rangesearch::Request request;
     request.Limit = limit;
     request.Numbered = json;
+    request.Utf8Lines = sink.Straight();
     request.Suggest = suggesting && suggester.Suggests();
     request.SuggestWord = term;
     request.NeedTermHit = plain;
@@ -599,7 +618,7 @@ int OneShotMain(int argc, char** argv) {
     std::vector<RankedHits::Out*> to;
     outs.reserve(ranged->Parts());
     for (size_t k = 0; k < ranged->Parts(); ++k) {
-      outs.emplace_back(sink, json, ranged->LinesBefore(k));
+      outs.emplace_back(sink, json, sink.Straight(), ranged->LinesBefore(k));
       to.push_back(&outs.back());
     }
     if (!ranged->ForEach(to.data())) return Fail(std::string("Zwischenspeicher: ") + strerror(errno));

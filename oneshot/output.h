@@ -32,6 +32,11 @@ class Output {
     memcpy(Room(length), bytes, length);
     used_ += length;
   }
+  // A whole line, converted already, with its line end.
+  void Line(const char* bytes, size_t length) {
+    Bytes(bytes, length);
+    if (used_ >= kFlushAt) Flush();
+  }
   void EndLine() {
     *Room(1) = '\n';
     ++used_;

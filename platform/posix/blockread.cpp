@@ -110,4 +110,13 @@ long ScratchFile::Read(void* data, size_t n) {
   }
 }
 
+long ScratchFile::ReadAt(void* data, size_t n, uint64_t offset) {
+  if (fd_ < 0) return 0;
+  for (;;) {
+    ssize_t r = pread(fd_, data, n, off_t(offset));
+    if (r < 0 && errno == EINTR) continue;
+    return long(r);
+  }
+}
+
 }  // namespace zem

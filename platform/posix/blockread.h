@@ -27,7 +27,8 @@ int OpenOrdinaryForReading(const char* name);
 // Whether descriptor fd is an ordinary file (errno EINVAL when it is not).
 bool IsOrdinaryFile(int fd);
 
-// An unnamed temporary file, written once and then read back in order.
+// An unnamed temporary file, written once and then read back, in order or
+// from any offset.
 class ScratchFile {
  public:
   ScratchFile() {}
@@ -42,6 +43,8 @@ class ScratchFile {
   bool Rewind();
   // Reads up to n bytes; 0 at the end; -1 on an error.
   long Read(void* data, size_t n);
+  // Reads up to n bytes from offset; 0 at the end; -1 on an error.
+  long ReadAt(void* data, size_t n, uint64_t offset);
   bool Empty() const { return fd_ < 0; }
 
  private:

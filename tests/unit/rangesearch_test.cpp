@@ -129,8 +129,12 @@ std::string Fixture() {
 }
 
 TEST_F(RangeSearchTest, AnyNumberOfRangesGivesWhatOnePassGives) {
+  // Also lines longer than a block, one beyond the longest searched: the
+  // ranges that hold them take turns with the larger block.
   const std::string text = Fixture();
-  const int fd = Open(text);
+  std::string longLines;
+  for (size_t size : {300u << 10, 20u, 1300u << 10, 600u << 10})
+    longLines += "house=" + std::string(size, 'q') + " kind house\r\n" + Fixture();
   struct {
     const char* Word;
     uint64_t Limit;
@@ -138,12 +142,17 @@ TEST_F(RangeSearchTest, AnyNumberOfRangesGivesWhatOnePassGives) {
       {"house", 0}, {"house", 3}, {"Haus", 50}, {"kind", 0}, {"recieve", 0}, {"strase", 0},
       {"xylofon", 0},
   };
-  for (const auto& c : cases) {
-    const Result one = SearchIn(fd, Split(fd, text.size(), 1), c.Word, c.Limit);
-    for (size_t parts : {2, 3, 7, 40})
-      EXPECT_TRUE(SearchIn(fd, Split(fd, text.size(), parts), c.Word, c.Limit) == one)
-          << c.Word << " -n " << c.Limit << " in " << parts << " ranges";
+  for (const std::string* list : {&text, static_cast<const std::string*>(&longLines)}) {
+    const int fd = Open(*list, "list.dic");
+    for (const auto& c : cases) {
+      const Result one = SearchIn(fd, Split(fd, list->size(), 1), c.Word, c.Limit);
+      for (size_t parts : {2, 3, 7, 40})
+        EXPECT_TRUE(SearchIn(fd, Split(fd, list->size(), parts), c.Word, c.Limit) == one)
+            << c.Word << " -n " << c.Limit << " in " << parts << " ranges of " << list->size();
+    }
+    close(fd);
   }
+  const int fd = Open(text);
   // The one pass itself: line numbers from 1, suggestions as a second
   // pass over the file finds them.
   const Result house = SearchIn(fd, Split(fd, text.size(), 1), "house", 0);

@@ -61,6 +61,24 @@ TEST(Suggest, NearestTermsOfEitherSide) {
     Suggester s(c.word);
     for (const char* line : lines) s.Offer(line, strlen(line));
     EXPECT_EQ(s.Best(), c.best) << c.word;
+    // The same lines as one text, with every kind of line end, through the
+    // pass over whole texts (the vector marks where the processor has
+    // them): the same nearest terms. Padding puts the lines across the
+    // marks' 64-byte words; a last line without its end.
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    for (const char* end : ends)
+      for (size_t pad = 0; pad < 70; pad += 23) {
+        std::string text = "to_" + std::string(pad, 'q') + "=x/" + end;
+        for (const char* line : lines) text += std::string(line) + end;
+        text += "mause=M\x84use {pl} | Stra\xE1" "e";
+        Suggester whole(c.word), each(c.word);
+        whole.OfferLines(text.data(), text.size());
+        size_t from = 0;
+        for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + strlen(end))
+          each.Offer(text.data() + from, at - from);
+        each.Offer(text.data() + from, text.size() - from);
+        EXPECT_EQ(whole.Best(), each.Best()) << c.word << " pad " << pad;
+      }
   }
 }
 
