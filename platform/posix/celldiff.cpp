@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/terminfo.h"
 
 namespace zem {
 
@@ -13,6 +14,43 @@ ColourDepth ColourDepthOf(int colours) {
          : colours >= 8 ? ColourDepth::k8
                         : ColourDepth::kMono;
 }
+
+CellDiffTerminal CellDiffTerminalOfDescription() {
+  CellDiffTerminal terminal;
+  terminal.Colours = ColourDepthOf(terminfo::Number("colors"));
+  terminal.ErasesInColour = terminal.Colours != ColourDepth::kMono && terminfo::Flag("bce");
+  return terminal;
+}
+
+namespace {
+
+// The SGR parameters that turn attribute from into to.
+void AppendAttrChange(std::string& out, uint8_t from, uint8_t to, ColourDepth depth) {
+  std::string params;
+  auto add = [&](int p) {
+    char n[8];
+    snprintf(n, sizeof n, params.empty() ? "%d" : ";%d", p);
+    params += n;
+  };
+  int fg = to & 0x0F, bg = (to >> 4) & 7;
+  if (depth == ColourDepth::kMono) {
+    if (((from & 0x70) != 0) != (bg != 0)) add(bg ? 7 : 27);
+    if ((from ^ to) & 0x08) add(fg & 8 ? 1 : 22);
+  } else {
+    int low = depth == ColourDepth::k16 ? 0x0F : 0x07;
+    if ((from ^ to) & low)
+      add(fg < 8 || depth == ColourDepth::k8 ? 30 + kDosToAnsiColour[fg & 7]
+                                             : 90 + kDosToAnsiColour[fg - 8]);
+    if (depth == ColourDepth::k8 && ((from ^ to) & 0x08)) add(fg & 8 ? 1 : 22);
+    if ((from ^ to) & 0x70) add(40 + kDosToAnsiColour[bg]);
+  }
+  if ((from ^ to) & 0x80) add(to & 0x80 ? 5 : 25);
+  if (!params.empty()) out += "\033[" + params + "m";
+}
+
+bool Blank(uint8_t c) { return c == ' ' || c == 0; }
+
+}  // namespace
 
 void AppendDosAttr(std::string& out, uint8_t a, ColourDepth depth) {
   char sgr[40];
@@ -53,26 +91,45 @@ std::string CellScreenText(const CellScreen& screen) {
 
 void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
                   int cols, CellDiffPlace place, std::string& out,
-                  ColourDepth depth) {
+                  CellDiffTerminal terminal) {
+  // An erase costs about as much as four blanks.
+  const int kShortestErase = 5;
   int attr = -1;
   int at_row = -1, at_col = -1;  // where the terminal's cursor stands
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
       int i = (y * cols + x) * 2;
       if (shown && want[i] == shown[i] && want[i + 1] == shown[i + 1]) continue;
-      if (y != at_row || x != at_col) {
-        char move[32];
+      char move[32];
+      if (y == at_row && x > at_col) {
+        snprintf(move, sizeof move, "\033[%dC", x - at_col);
+        out += move;
+      } else if (y != at_row || x != at_col) {
         snprintf(move, sizeof move, "\033[%d;%dH", place.Top + y + 1,
                  place.Left + x + 1);
         out += move;
       }
       if (want[i + 1] != attr) {
+        if (attr < 0)
+          AppendDosAttr(out, want[i + 1], terminal.Colours);
+        else
+          AppendAttrChange(out, uint8_t(attr), want[i + 1], terminal.Colours);
         attr = want[i + 1];
-        AppendDosAttr(out, uint8_t(attr), depth);
       }
-      AppendUtf8(out, Cp437ToUnicode(want[i]));
+      int run = 1;
+      if (terminal.ErasesInColour && Blank(want[i]))
+        while (x + run < cols && Blank(want[i + 2 * run]) && want[i + 2 * run + 1] == attr)
+          ++run;
       at_row = y;
-      at_col = x + 1;
+      if (run >= kShortestErase) {
+        snprintf(move, sizeof move, "\033[%dX", run);
+        out += move;
+        at_col = x;  // an erase leaves the cursor where it is
+        x += run - 1;
+      } else {
+        AppendUtf8(out, Cp437ToUnicode(want[i]));
+        at_col = x + 1;
+      }
     }
   }
   out += "\033[0m";

@@ -26,12 +26,24 @@ enum class ColourDepth { k16, k8, kMono };
 // The depth of the terminal's description (terminfo's colors).
 ColourDepth ColourDepthOf(int colours);
 
+// What the drawing may use of the terminal.
+struct CellDiffTerminal {
+  ColourDepth Colours = ColourDepth::k16;
+  // It erases in the current background colour (terminfo's bce): a run of
+  // blanks goes as one erase (ECH) instead of one blank a cell.
+  bool ErasesInColour = false;
+};
+// From the terminal's description (platform/posix/terminfo.h), loaded.
+CellDiffTerminal CellDiffTerminalOfDescription();
+
 // Appends to out what turns the terminal from shown (null: unknown, all is
 // drawn) into want, both images of rows x cols cells of two bytes, and
-// leaves the default pen. The cursor ends after the last cell drawn.
+// leaves the default pen: each cell that differs at its place, moves
+// within a row relative, colours as the change from the last ones. The
+// cursor ends after the last cell drawn, or where the last erase began.
 void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
                   int cols, CellDiffPlace place, std::string& out,
-                  ColourDepth depth = ColourDepth::k16);
+                  CellDiffTerminal terminal = CellDiffTerminal());
 
 // The SGR sequence of a DOS attribute (blink included) in that depth.
 void AppendDosAttr(std::string& out, uint8_t attr,

@@ -20,7 +20,7 @@ void CellView::Update(const CellScreen& screen, bool cursor_hidden,
     if (cursor_shown_ || !valid_) out += "\033[?25l";
     cursor_shown_ = false;
     DrawCellDiff(cells, valid_ ? shown_ : nullptr, CellScreen::kRows,
-                 CellScreen::kColumns, place, out, Colours);
+                 CellScreen::kColumns, place, out, Terminal);
     memcpy(shown_, cells, sizeof shown_);
   } else if (!cursor_hidden && cursor_shown_ && row == cursor_row_ &&
              col == cursor_col_) {

@@ -39,7 +39,7 @@ class CellView {
   // The bell of character 7.
   static const char kBell[];
 
-  ColourDepth Colours = ColourDepth::k16;
+  CellDiffTerminal Terminal;
 
  private:
   uint8_t shown_[CellScreen::kImageSize];

@@ -183,7 +183,7 @@ class TerminalConsole : public CellConsole {
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override;
   uint16_t EquipmentWord() override {
-    return view_.Colours == ColourDepth::kMono ? 0x0030 : 0x0020;
+    return view_.Terminal.Colours == ColourDepth::kMono ? 0x0030 : 0x0020;
   }
 
  private:
@@ -384,7 +384,7 @@ void TerminalConsole::Start() {
     FailStart(text);
   }
   SignalPipe::Open();  // a resize and the return from a stop wake the waits
-  view_.Colours = ColourDepthOf(terminfo::Number("colors"));
+  view_.Terminal = CellDiffTerminalOfDescription();
   keys_.Start();
 
   // Raw, but Ctrl+C, Ctrl+\ and Ctrl+Z act as in the shell: the terminal

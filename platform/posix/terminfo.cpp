@@ -9,16 +9,18 @@ namespace terminfo {
 
 namespace {
 
-// The three functions of X/Open Curses' terminfo level that we use.
+// The functions of X/Open Curses' terminfo level that we use.
 typedef int (*SetuptermFn)(const char* term, int fd, int* err);
 typedef char* (*TigetstrFn)(const char* name);
 typedef int (*TigetnumFn)(const char* name);
+typedef int (*TigetflagFn)(const char* name);
 
 struct Library {
   bool Tried = false;
   SetuptermFn Setupterm = nullptr;
   TigetstrFn Tigetstr = nullptr;
   TigetnumFn Tigetnum = nullptr;
+  TigetflagFn Tigetflag = nullptr;
 } g_lib;
 
 Source g_source = Source::kNone;
@@ -36,7 +38,8 @@ bool OpenLibrary() {
       g_lib.Setupterm = reinterpret_cast<SetuptermFn>(dlsym(handle, "setupterm"));
       g_lib.Tigetstr = reinterpret_cast<TigetstrFn>(dlsym(handle, "tigetstr"));
       g_lib.Tigetnum = reinterpret_cast<TigetnumFn>(dlsym(handle, "tigetnum"));
-      if (g_lib.Setupterm && g_lib.Tigetstr && g_lib.Tigetnum) break;
+      g_lib.Tigetflag = reinterpret_cast<TigetflagFn>(dlsym(handle, "tigetflag"));
+      if (g_lib.Setupterm && g_lib.Tigetstr && g_lib.Tigetnum && g_lib.Tigetflag) break;
       g_lib.Setupterm = nullptr;
       dlclose(handle);
     }
@@ -113,6 +116,11 @@ int Number(const char* name) {
   if (g_source == Source::kBuiltIn && !g_dumb && strcmp(name, "colors") == 0)
     return kXtermColours;
   return -1;
+}
+
+bool Flag(const char* name) {
+  if (g_source == Source::kLibrary) return g_lib.Tigetflag(name) == 1;
+  return g_source == Source::kBuiltIn && !g_dumb && strcmp(name, "bce") == 0;
 }
 
 }  // namespace terminfo

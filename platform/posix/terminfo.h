@@ -28,6 +28,8 @@ Source Loaded();
 std::string String(const char* name);
 // A numeric capability (colors, lines, cols); -1 when absent.
 int Number(const char* name);
+// A boolean capability (bce).
+bool Flag(const char* name);
 
 }  // namespace terminfo
 }  // namespace zem

@@ -13,6 +13,7 @@
 #include "platform/posix/cellview.h"
 #include "platform/posix/terminalkeys.h"
 #include "platform/posix/terminfo.h"
+#include "resident/terminal/vtscreen.h"
 
 namespace zem {
 namespace {
@@ -86,6 +87,86 @@ TEST(TerminalKit, DosColoursInEachDepth) {
   EXPECT_EQ(ColourDepth::k16, ColourDepthOf(256));
   EXPECT_EQ(ColourDepth::k8, ColourDepthOf(8));
   EXPECT_EQ(ColourDepth::kMono, ColourDepthOf(-1));
+}
+
+// Each change of the image, drawn through the diff into a terminal
+// (libvterm, which erases in the current colour as xterm does), leaves the
+// image on it, with erases, relative moves and colour changes in place of
+// one blank, one placing and one whole colour a cell.
+TEST(TerminalKit, DiffLeavesTheImageOnTheTerminal) {
+  const int kRows = 3, kCols = 16;
+  const int kSize = kRows * kCols * 2;
+  auto image = [&](const char* text, uint8_t attr) {
+    std::vector<uint8_t> cells(kSize);
+    for (int i = 0; i < kRows * kCols; ++i) {
+      cells[2 * i] = uint8_t(text[i % strlen(text)]);
+      cells[2 * i + 1] = attr;
+    }
+    return cells;
+  };
+  std::vector<uint8_t> start = image("ab  c", 0x1E);
+  std::vector<uint8_t> blanks = image(" ", 0x47);
+  std::vector<uint8_t> mixed = image("x y         zz", 0x07);
+  for (int i = 0; i < kRows * kCols; i += 3) mixed[2 * i + 1] = uint8_t(0x80 | (i * 7 & 0x7F));
+  std::vector<uint8_t> few = mixed;
+  few[2 * 5] = 'Q';
+  few[2 * 9 + 1] = 0x2A;
+  few[2 * 10 + 1] = 0x6A;  // the top bit of the background alone
+  std::vector<uint8_t> gaps = image("ab      cd      ", 0x1E);  // blanks between
+  gaps[2 * 20 + 1] = 0x6E;
+  const std::vector<uint8_t>* steps[] = {&start, &blanks, &mixed, &few, &start, &gaps, &mixed};
+  const struct {
+    ColourDepth Colours;
+    bool Erases;
+  } kTerminals[] = {{ColourDepth::k16, false}, {ColourDepth::k16, true},
+                    {ColourDepth::k8, false}, {ColourDepth::kMono, false}};
+  for (const auto& t : kTerminals) {
+    SCOPED_TRACE(int(t.Colours) * 2 + t.Erases);
+    CellDiffTerminal terminal;
+    terminal.Colours = t.Colours;
+    terminal.ErasesInColour = t.Erases;
+    VtScreen vt(kRows + 2, kCols + 4);
+    CellDiffPlace place;
+    place.Left = 3;
+    place.Top = 1;
+    const std::vector<uint8_t>* shown = nullptr;
+    std::string sent;
+    for (const auto* want : steps) {
+      std::string out;
+      DrawCellDiff(want->data(), shown ? shown->data() : nullptr, kRows, kCols, place, out,
+                   terminal);
+      sent += out;
+      vt.Feed(out.data(), out.size());
+      for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kCols; ++x) {
+          int i = (y * kCols + x) * 2;
+          VTermScreenCell cell;
+          vt.GetCell(place.Top + y, place.Left + x, cell);
+          uint8_t a = (*want)[i + 1];
+          uint32_t c = (*want)[i] == 0 ? ' ' : (*want)[i];
+          ASSERT_EQ(c, cell.chars[0] ? cell.chars[0] : ' ') << y << "," << x;
+          ASSERT_EQ((a & 0x80) != 0, cell.attrs.blink != 0) << y << "," << x;
+          int bg = (a >> 4) & 7, fg = a & 0x0F;
+          if (t.Colours == ColourDepth::kMono) {
+            ASSERT_EQ(bg != 0, cell.attrs.reverse != 0) << y << "," << x;
+          } else {
+            ASSERT_EQ(kDosToAnsiColour[bg], cell.bg.indexed.idx) << y << "," << x;
+          }
+          if (t.Colours == ColourDepth::k16 && c != ' ') {
+            ASSERT_EQ(kDosToAnsiColour[fg & 7] + (fg & 8), cell.fg.indexed.idx) << y << "," << x;
+          } else if (t.Colours != ColourDepth::k16) {
+            ASSERT_EQ((fg & 8) != 0, cell.attrs.bold != 0) << y << "," << x;
+            if (t.Colours == ColourDepth::k8) {
+              ASSERT_EQ(kDosToAnsiColour[fg & 7], cell.fg.indexed.idx) << y << "," << x;
+            }
+          }
+        }
+      }
+      shown = want;
+    }
+    // The erase (ECH) is used where it may be, and only there.
+    EXPECT_EQ(t.Erases, sent.find('X') != std::string::npos);
+  }
 }
 
 // The view sends what changed and nothing more: the cursor hidden while
