@@ -242,7 +242,7 @@ void Passthrough::TakeSignals(bool* resized) {
 // the child's output, room for keys to the child, or input from the
 // terminal. Handles all but the input, which it reads into input (empty
 // when none came); false when the time is up without anything.
-bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
+bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized, size_t most) {
   input.clear();
   struct pollfd pfd[3];
   int n = 0;
@@ -253,7 +253,7 @@ bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
     pfd[n++] = {child_.Master(), short(POLLIN | (to_child_.empty() ? 0 : POLLOUT)),
                 0};
   }
-  if (!terminal_gone_) {
+  if (!terminal_gone_ && most > 0) {
     input_at = n;
     pfd[n++] = {STDIN_FILENO, POLLIN, 0};
   }
@@ -293,8 +293,8 @@ bool Passthrough::Poll(int timeout_ms, std::string& input, bool* resized) {
   }
   if (child_at >= 0 && (pfd[child_at].revents & POLLOUT)) FlushToChild();
   if (input_at >= 0 && pfd[input_at].revents) {
-    char buf[4096];
-    ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    char buf[kInputBlock];
+    ssize_t got = read(STDIN_FILENO, buf, most < sizeof buf ? most : sizeof buf);
     if (got > 0)
       input.assign(buf, size_t(got));
     else if (got == 0 || (errno != EINTR && errno != EAGAIN))
@@ -356,7 +356,7 @@ void Passthrough::BeginPopup() {
   UpdateLeaveSequence();
 }
 
-void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
+void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized, size_t most) {
   resized = false;
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -364,7 +364,7 @@ void Passthrough::Wait(int timeout_ms, std::string& keys, bool& resized) {
   for (int left = timeout_ms;;) {
     // Without a terminal nothing can come that is worth waiting for.
     if (terminal_gone_) return;
-    if (!Poll(left, input, &resized)) return;
+    if (!Poll(left, input, &resized, most)) return;
     keys += input;
     if (!keys.empty() || resized || terminal_gone_) return;
     // Only the child was heard: wait on, for the rest of the time.

@@ -22,6 +22,7 @@ class Passthrough {
   ~Passthrough();
   Passthrough(const Passthrough&) = delete;
   Passthrough& operator=(const Passthrough&) = delete;
+  static constexpr size_t kInputBlock = 4096;  // bytes read from the terminal at a time
 
   // Puts the terminal on standard input and output into raw mode and
   // starts the child on a pty of its size, after writing greeting to the
@@ -43,8 +44,10 @@ class Passthrough {
   // Waits up to timeout_ms (-1: no limit) for input and appends the keys to
   // keys, taking in the child's output meanwhile; resized is set when the
   // terminal changed its size (Rows, Cols). Returns as soon as there are
-  // keys, a resize, or the time is up.
-  void Wait(int timeout_ms, std::string& keys, bool& resized);
+  // keys, a resize, or the time is up. At most most bytes are taken from
+  // the terminal at a time (the rest stays there for the next wait), so
+  // that a caller with a bounded key queue loses nothing.
+  void Wait(int timeout_ms, std::string& keys, bool& resized, size_t most = kInputBlock);
   // The child's screen as it is now, its modes, pen and cursor.
   void EndPopup();
   // During the pop-up: the child's screen as it is now, without its modes
@@ -71,7 +74,7 @@ class Passthrough {
  private:
   void ReadSize();
   void OnResize();
-  bool Poll(int timeout_ms, std::string& input, bool* resized);
+  bool Poll(int timeout_ms, std::string& input, bool* resized, size_t most = kInputBlock);
   void TakeChildOutput();
   bool ReapChild();
   void TakeSignals(bool* resized);

@@ -110,7 +110,8 @@ bool PopupConsole::StartKeys() {
 bool PopupConsole::TakeInput(int timeout_ms) {
   std::string bytes;
   bool resized = false;
-  pass_.Wait(timeout_ms, bytes, resized);
+  // No more than the key queue can take: the rest waits in the terminal.
+  pass_.Wait(timeout_ms, bytes, resized, keys_.Room());
   if (pass_.TerminalGone()) throw TerminalLost();
   if (resized) {
     Place();

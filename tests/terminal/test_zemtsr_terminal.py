@@ -446,6 +446,23 @@ class PopupKeys(ZemtsrCase):
                 r.wait_end()
                 self.assertEqual(self.read_log(r), b"\x04")
 
+    def test_keys_after_a_long_paste_are_kept(self):
+        # A paste far longer than the key queue, and keys typed right
+        # behind it, in one write to the terminal: the keys still count.
+        r = Run(self, [CHILD, "keys", "keys.log"])
+        r.wait(r"size 80x25", "key echo")
+        r.keys("M-Tab")
+        r.wait(re.escape(PROMPT), "pop-up prompt")
+        self.tmux("set-buffer", "-b", "p", "x" * 3000)
+        self.tmux("paste-buffer", "-p", "-b", "p", "-t", r.name, ";",
+                  "send-keys", "-t", r.name, "C-y", "-l", "house", ";",
+                  "send-keys", "-t", r.name, "Enter")
+        r.wait(QUESTION, "question")
+        r.keys("n")
+        r.wait_gone(TITLE, "the pop-up")
+        r.keys("C-d")
+        r.wait_end()
+
 
 class Sizes(ZemtsrCase):
 
