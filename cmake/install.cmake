@@ -156,6 +156,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps sees only what the programs link; libtinfo, for the
+# terminal's description, is loaded when a screen starts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

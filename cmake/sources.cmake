@@ -73,19 +73,24 @@ set(ZEM_LOOKUP_SOURCES
 
 # Consoles drawn from the cell screen.
 set(ZEM_CELL_CONSOLE_SOURCES ${S}/platform/cellconsole.cpp)
-set(ZEM_TERMINAL_SOURCES
+# The terminal kit both native consoles draw and read with: the diff, the
+# view's rules, the key decoding, the terminal's description.
+set(ZEM_TERMINAL_KIT_SOURCES
   ${S}/platform/posix/celldiff.cpp
+  ${S}/platform/posix/cellview.cpp
+  ${S}/platform/posix/terminalkeys.cpp
+  ${S}/platform/posix/terminfo.cpp)
+set(ZEM_TERMINAL_SOURCES
+  ${ZEM_TERMINAL_KIT_SOURCES}
   ${S}/platform/posix/signals.cpp
-  ${S}/platform/posix/terminal.cpp
-  ${S}/platform/posix/terminalkeys.cpp)
+  ${S}/platform/posix/terminal.cpp)
 set(ZEM_TERMINAL_MAIN ${S}/platform/posix/main.cpp)
 set(ZEM_TESTCON_SOURCES ${S}/platform/testcon/testcon.cpp)
 # The console of zemtsr's pop-up on a terminal, with the terminal's key
 # decoding.
 set(ZEM_POPUP_CONSOLE_SOURCES
-  ${S}/platform/posix/celldiff.cpp
-  ${S}/resident/terminal/popupconsole.cpp
-  ${S}/platform/posix/terminalkeys.cpp)
+  ${ZEM_TERMINAL_KIT_SOURCES}
+  ${S}/resident/terminal/popupconsole.cpp)
 
 # zemtsr on a terminal, the OS side: the child on a pseudo-terminal, its
 # screen in libvterm, the modes it switched, the hot key, the loop between.

@@ -7,7 +7,7 @@
 # Runs apt-get through sudo when not root.
 set -euo pipefail
 purpose=${1:-test}
-base=(cmake make g++ binutils pkg-config libncurses-dev libvterm-dev)
+base=(cmake make g++ binutils pkg-config libvterm-dev)
 case "$purpose" in
   run) need=("${base[@]}") ;;
   dos) need=("${base[@]}" dosbox) ;;

@@ -1,6 +1,6 @@
 // The windowed text console through which all toolkit and look-up output
 // and all key input go. Three implementations: DOS (BIOS and video memory),
-// POSIX terminal (ncursesw) and an in-memory console for tests.
+// POSIX terminal and an in-memory console for tests.
 #pragma once
 #include <stdint.h>
 #include "platform/platform.h"

@@ -8,12 +8,26 @@ namespace zem {
 
 const uint8_t kDosToAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void AppendDosAttr(std::string& out, uint8_t a) {
+ColourDepth ColourDepthOf(int colours) {
+  return colours >= 16 ? ColourDepth::k16
+         : colours >= 8 ? ColourDepth::k8
+                        : ColourDepth::kMono;
+}
+
+void AppendDosAttr(std::string& out, uint8_t a, ColourDepth depth) {
   char sgr[40];
   int fg = a & 0x0F, bg = (a >> 4) & 7;
-  snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
-           fg < 8 ? 30 + kDosToAnsiColour[fg] : 90 + kDosToAnsiColour[fg - 8],
-           40 + kDosToAnsiColour[bg], (a & 0x80) ? ";5" : "");
+  const char* blink = (a & 0x80) ? ";5" : "";
+  const char* bold = (fg & 8) ? ";1" : "";
+  if (depth == ColourDepth::k16)
+    snprintf(sgr, sizeof sgr, "\033[0;%d;%d%sm",
+             fg < 8 ? 30 + kDosToAnsiColour[fg] : 90 + kDosToAnsiColour[fg - 8],
+             40 + kDosToAnsiColour[bg], blink);
+  else if (depth == ColourDepth::k8)
+    snprintf(sgr, sizeof sgr, "\033[0;%d;%d%s%sm", 30 + kDosToAnsiColour[fg & 7],
+             40 + kDosToAnsiColour[bg], bold, blink);
+  else
+    snprintf(sgr, sizeof sgr, "\033[0%s%s%sm", bg ? ";7" : "", bold, blink);
   out += sgr;
 }
 
@@ -38,7 +52,8 @@ std::string CellScreenText(const CellScreen& screen) {
 }
 
 void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
-                  int cols, CellDiffPlace place, std::string& out) {
+                  int cols, CellDiffPlace place, std::string& out,
+                  ColourDepth depth) {
   int attr = -1;
   int at_row = -1, at_col = -1;  // where the terminal's cursor stands
   for (int y = 0; y < rows; ++y) {
@@ -53,7 +68,7 @@ void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
       }
       if (want[i + 1] != attr) {
         attr = want[i + 1];
-        AppendDosAttr(out, uint8_t(attr));
+        AppendDosAttr(out, uint8_t(attr), depth);
       }
       AppendUtf8(out, Cp437ToUnicode(want[i]));
       at_row = y;

@@ -19,14 +19,23 @@ struct CellDiffPlace {
   int Left = 0, Top = 0;  // where the image's top left cell stands (0-based)
 };
 
+// How many colours the terminal shows: the DOS colours as ANSI colours
+// (bright ones as 90-97), eight with bold for the bright ones, or none
+// (a background as reverse video, bright text bold).
+enum class ColourDepth { k16, k8, kMono };
+// The depth of the terminal's description (terminfo's colors).
+ColourDepth ColourDepthOf(int colours);
+
 // Appends to out what turns the terminal from shown (null: unknown, all is
 // drawn) into want, both images of rows x cols cells of two bytes, and
 // leaves the default pen. The cursor ends after the last cell drawn.
 void DrawCellDiff(const uint8_t* want, const uint8_t* shown, int rows,
-                  int cols, CellDiffPlace place, std::string& out);
+                  int cols, CellDiffPlace place, std::string& out,
+                  ColourDepth depth = ColourDepth::k16);
 
-// The SGR sequence of a DOS attribute (bright colours as 90-97, blink).
-void AppendDosAttr(std::string& out, uint8_t attr);
+// The SGR sequence of a DOS attribute (blink included) in that depth.
+void AppendDosAttr(std::string& out, uint8_t attr,
+                   ColourDepth depth = ColourDepth::k16);
 
 // The screen's text as lines for a terminal or a stream: the rows down to
 // the last one with a character, each without its trailing blanks, the

@@ -1,6 +1,7 @@
-// The console of the native build on a POSIX terminal (ncursesw): the 80 x 25
-// cells of a DOS text screen, drawn with CP437 shown as Unicode; keys come
-// back as DOS codes (characters in CP437, special keys as 0 + scan code).
+// The console of the native build on a POSIX terminal (termios and the
+// terminal's terminfo description, no curses): the 80 x 25 cells of a DOS
+// text screen, drawn with CP437 shown as Unicode; keys come back as DOS
+// codes (characters in CP437, special keys as 0 + scan code).
 #pragma once
 #include <stdint.h>
 #include "ui/console.h"

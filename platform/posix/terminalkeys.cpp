@@ -1,20 +1,18 @@
 #include "platform/posix/terminalkeys.h"
 
-#include <term.h>
-
-#include <errno.h>
-#include <poll.h>
 #include <stdio.h>
-#include <unistd.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/posix/cp437.h"
+#include "platform/posix/terminfo.h"
 
 namespace zem {
 
 namespace {
 
-using namespace keycodes;  // far above the codes curses hands out itself
+using namespace keycodes;
 
 // DOS scan codes of the keys a terminal can send, for no modifier, Shift,
 // Ctrl and Alt. 0 = the classic BIOS keyboard read does not report it, so
@@ -81,7 +79,7 @@ uint8_t AltScan(int c) {
 
 void BindTerminalKeys(KeyBinder binder, void* user) {
   auto Bind = [&](const char* seq, int code, bool replace) {
-    if (seq == nullptr || seq == reinterpret_cast<char*>(-1) || !*seq) return;
+    if (!*seq) return;
     // Single bytes (Backspace as DEL, Ctrl+Z, ...) stay characters.
     if (seq[1] == 0) return;
     binder(seq, code, replace, user);
@@ -91,11 +89,11 @@ void BindTerminalKeys(KeyBinder binder, void* user) {
     return mod == 0 ? k.Plain : mod == 1 ? k.Shift : mod == 2 ? k.Ctrl : k.Alt;
   };
   auto bind_cap = [&](const char* name, int code) {
-    Bind(tigetstr(const_cast<char*>(name)), code, true);
+    Bind(terminfo::String(name).c_str(), code, true);
   };
   auto bind_scan_cap = [&](const char* name, int scan) {
-    // A key the BIOS would not report is left to curses, which then hands
-    // out a code of its own that ReadKey drops.
+    // A key the BIOS would not report stays unbound: its sequence is
+    // swallowed as one the decoding does not know.
     if (scan) bind_cap(name, kScanKey + scan);
   };
 
@@ -110,9 +108,9 @@ void BindTerminalKeys(KeyBinder binder, void* user) {
     snprintf(name, sizeof name, "kf%d", n);
     bind_scan_cap(name, scan_of(kF1 + n - 1, 0));
   }
-  const char* kf13 = tigetstr(const_cast<char*>("kf13"));
-  bool has_kf13 = kf13 && kf13 != reinterpret_cast<char*>(-1) && *kf13;
-  bool xterm_numbering = has_kf13 && strncmp(kf13, "\033[1;2", 5) == 0;
+  const std::string kf13 = terminfo::String("kf13");
+  bool has_kf13 = !kf13.empty();
+  bool xterm_numbering = kf13.compare(0, 5, "\033[1;2") == 0;
   for (int n = 1; n <= 10 && has_kf13; ++n) {
     if (xterm_numbering) {
       snprintf(name, sizeof name, "kf%d", 12 + n);
@@ -124,9 +122,8 @@ void BindTerminalKeys(KeyBinder binder, void* user) {
     } else {
       snprintf(name, sizeof name, "kf%d", 10 + n);
       bind_scan_cap(name, scan_of(kF1 + n - 1, 1));
-      const char* kf23 = tigetstr(const_cast<char*>("kf23"));
-      if (kf23 && kf23 != reinterpret_cast<char*>(-1) && *kf23 &&
-          kf23[strlen(kf23) - 1] == '^') {
+      const std::string kf23 = terminfo::String("kf23");
+      if (!kf23.empty() && kf23.back() == '^') {
         snprintf(name, sizeof name, "kf%d", 22 + n);
         bind_scan_cap(name, scan_of(kF1 + n - 1, 2));
       }
@@ -204,15 +201,6 @@ void BindTerminalKeys(KeyBinder binder, void* user) {
   }
 }
 
-void TerminalKeys::BindKeys() {
-  BindTerminalKeys(
-      [](const char* seq, int code, bool replace, void*) {
-        if (!replace && key_defined(seq) != 0) return;
-        define_key(seq, code);
-      },
-      nullptr);
-}
-
 // ---- The queue -------------------------------------------------------------
 
 uint8_t KeyQueue::Pop(bool& pasted, bool& glyph) {
@@ -236,113 +224,12 @@ void KeyQueue::PushByte(uint8_t b) {
     Push(b);
 }
 
-// ---- zem's console: curses decodes -----------------------------------------
-
-void TerminalKeys::TakeKeyCode(int code) {
-  utf8_.Reset();
-  if (code >= kScanKey && code < kScanKey + 256) {
-    PushScan(uint8_t(code - kScanKey));
-  } else if (code >= kCharKey && code < kCharKey + 256) {
-    Push(uint8_t(code - kCharKey));
-  } else if (code == kPasteStart) {
-    SetPasting(true);
-  } else if (code == kPasteEnd) {
-    SetPasting(false);
-  } else if (code == KEY_BACKSPACE) {
-    Push(8);
-  } else if (code == KEY_ENTER) {
-    Push(13);
-  } else if (code == KEY_RESIZE) {
-    resized_ = true;
-  }
-  // Anything else is a key the DOS keyboard read would not report.
-}
-
-void TerminalKeys::TakeByte(int b) {
-  if (b >= 0x80) {
-    int32_t cp = utf8_.Feed(uint8_t(b));
-    if (cp != Utf8Decoder::kNothing) PushCodePoint(uint32_t(cp));
-    return;
-  }
-  utf8_.Reset();
-  if (b == 27 && !Pasting())
-    AfterEscape();
-  else
-    PushByte(uint8_t(b));
-}
-
-// ESC has arrived. Curses has already waited the escape delay for a key
-// sequence, so whatever belongs to this key is in its buffer now.
-void TerminalKeys::AfterEscape() {
-  wtimeout(stdscr, 0);
-  int ch = wgetch(stdscr);
-  if (ch == ERR) {
-    Push(27);
-  } else if (ch >= KEY_MIN) {
-    // Meta sent as ESC in front of a special key: Alt+F1-F10 exist on DOS,
-    // other keys come as themselves.
-    int scan = ch - kScanKey;
-    if (scan >= 0x3B && scan <= 0x44)
-      PushScan(uint8_t(scan - 0x3B + 0x68));
-    else
-      TakeKeyCode(ch);
-  } else if (ch == '[' || ch == 'O') {
-    // A sequence curses does not know (say Ctrl+Up): swallow it whole.
-    bool csi = ch == '[';
-    while ((ch = wgetch(stdscr)) != ERR) {
-      if (!csi || (ch >= 0x40 && ch <= 0x7E)) break;
-    }
-  } else if (uint8_t scan = AltScan(ch)) {
-    PushScan(scan);
-  } else {
-    // ESC and the next key typed quickly: both as they are.
-    Push(27);
-    if (ch == 27)
-      Push(27);
-    else
-      TakeByte(ch);
-  }
-}
-
-TerminalKeys::Event TerminalKeys::Fetch(bool block) {
-  resized_ = false;
-  int before = Length();
-  // A paste comes in one burst; should its end mark be lost, half a second
-  // without input ends it, so that typed keys count again.
-  wtimeout(stdscr, !block ? 0 : Pasting() ? 500 : -1);
-  errno = 0;
-  int ch = wgetch(stdscr);
-  if (ch == ERR) {
-    if (!block) return kNothing;
-    if (Pasting()) {
-      SetPasting(false);
-      return kNothing;
-    }
-    // A wait for a key ends without one after a signal (then the terminal
-    // is still there) or because the terminal has gone. Some curses hide
-    // which it was, so a run of failed waits counts as gone too.
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    bool hung_up = poll(&input, 1, 0) > 0 &&
-                   (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-    if (hung_up || ++failed_waits_ > 100) return kLost;
-    return kInterrupted;
-  }
-  failed_waits_ = 0;
-  if (ch >= KEY_MIN)
-    TakeKeyCode(ch);
-  else
-    TakeByte(ch);
-  if (resized_) return kResized;
-  return Length() != before ? kKey : kNothing;
-}
-
-// ---- The pop-up's console: the bytes decoded here --------------------------
+// ---- The bytes decoded ----------------------------------------------------
 
 bool ByteKeys::Start() {
-  int err;
-  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK &&
-      setupterm(const_cast<char*>("xterm"), STDOUT_FILENO, &err) != OK)
-    return false;
+  if (terminfo::Loaded() == terminfo::Source::kNone &&
+      !terminfo::Load(nullptr, STDOUT_FILENO) && !terminfo::Load("xterm", STDOUT_FILENO))
+    terminfo::UseBuiltIn("xterm");
   BindTerminalKeys(
       [](const char* seq, int code, bool replace, void* user) {
         auto& seqs = static_cast<ByteKeys*>(user)->seqs_;
@@ -373,6 +260,23 @@ void ByteKeys::Timeout() {
   Push(27);
   held_.erase(0, 1);
   Process();
+}
+
+int ByteKeys::EscapeDelayMs() {
+  const char* env = getenv("ESCDELAY");
+  int ms = env ? atoi(env) : 0;
+  return ms > 0 && ms < 10000 ? ms : 25;
+}
+
+int ByteKeys::WaitLimitMs() const {
+  return Holding() ? EscapeDelayMs() : Pasting() ? 500 : -1;
+}
+
+void ByteKeys::WaitRanOut() {
+  if (Holding())
+    Timeout();
+  else
+    SetPasting(false);
 }
 
 void ByteKeys::TakeCode(int code) {

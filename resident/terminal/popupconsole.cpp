@@ -8,7 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/celldiff.h"
+#include "platform/posix/cellview.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/runtime.h"
 #include "resident/terminal/passthrough.h"
@@ -18,24 +18,11 @@ namespace zem {
 namespace {
 
 const int kColumns = CellScreen::kColumns, kRows = CellScreen::kRows;
-// How long a beginning of a key sequence waits for the rest ($ESCDELAY
-// overrides it).
-int EscapeDelayMs() {
-  const char* env = getenv("ESCDELAY");
-  int ms = env ? atoi(env) : 0;
-  return ms > 0 && ms < 10000 ? ms : 25;
-}
 
 long NowMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-void AddMove(std::string& out, int row, int col) {
-  char move[40];
-  snprintf(move, sizeof move, "\033[%d;%dH", row + 1, col + 1);
-  out += move;
 }
 
 }  // namespace
@@ -56,58 +43,47 @@ void PopupConsole::Place() {
   left_ = too_small_ ? 0 : (pass_.Cols() - kColumns) / 2;
   top_ = too_small_ ? 0 : (pass_.Rows() - kRows) / 2;
   valid_ = false;
+  view_.Forget();
 }
 
 bool PopupConsole::Show(const std::string& typed_ahead) {
   if (!StartKeys()) return false;
   Place();
   shown_ = true;
-  last_flush_ms_ = NowMs();
   keys_.Feed(typed_ahead.data(), typed_ahead.size());
   return true;
 }
 
 void PopupConsole::Flush() {
-  last_flush_ms_ = NowMs();
   if (!shown_) return;
-  std::string out = "\033[?25l";
   if (too_small_) {
     if (!valid_) {
-      out += TooSmallLine(pass_.Cols(), pass_.Rows());
+      pass_.Write("\033[?25l" + TooSmallLine(pass_.Cols(), pass_.Rows()));
       valid_ = true;
-      pass_.Write(out);
     }
     return;
   }
-  const uint8_t* cells = screen_.Cells();
   CellDiffPlace place;
   place.Left = left_;
   place.Top = top_;
-  DrawCellDiff(cells, valid_ ? shown_cells_ : nullptr, kRows, kColumns, place, out);
-  memcpy(shown_cells_, cells, sizeof shown_cells_);
-  valid_ = true;
-  if (!CursorHidden()) {
-    AddMove(out, top_ + screen_.CursorY() - 1, left_ + screen_.CursorX() - 1);
-    out += "\033[?25h";
-  }
-  pass_.Write(out);
+  std::string out;
+  view_.Update(screen_, CursorHidden(), place, out);
+  if (!out.empty()) pass_.Write(out);
 }
 
 void PopupConsole::Written() {
-  if (NowMs() - last_flush_ms_ >= 50) Flush();
+  if (view_.UpdateDue()) Flush();
 }
 
 void PopupConsole::Bell() {
-  if (shown_) pass_.Write("\a");
+  if (shown_) pass_.Write(CellView::kBell);
 }
 
 void PopupConsole::Tone(uint16_t hertz) {
-  // No speaker to tune: one bell per tone.
-  if (!sounding_ && hertz != 0) {
+  if (view_.ToneRings(hertz)) {
     Flush();
     Bell();
   }
-  sounding_ = true;
 }
 
 void PopupConsole::Wait(uint16_t milliseconds) {
@@ -131,7 +107,7 @@ bool PopupConsole::StartKeys() {
   return keys_ready_;
 }
 
-void PopupConsole::TakeInput(int timeout_ms) {
+bool PopupConsole::TakeInput(int timeout_ms) {
   std::string bytes;
   bool resized = false;
   pass_.Wait(timeout_ms, bytes, resized);
@@ -141,26 +117,18 @@ void PopupConsole::TakeInput(int timeout_ms) {
     pass_.RedrawChildScreen();
     Flush();
   }
-  if (bytes.empty()) return;
-  if (too_small_) return;  // nothing to type into until it is large enough
+  if (bytes.empty()) return resized;
+  if (too_small_) return true;  // nothing to type into until it is large enough
   keys_.Feed(bytes.data(), bytes.size());
+  return true;
 }
 
 uint8_t PopupConsole::ReadKey() {
   for (;;) {
     if (!too_small_ && !keys_.Empty()) return keys_.Pop(last_pasted_, last_glyph_);
     Flush();
-    // A beginning of a key sequence waits the escape delay for the rest;
-    // a paste whose end mark is lost ends after half a second.
-    if (keys_.Holding()) {
-      TakeInput(EscapeDelayMs());
-      if (keys_.Holding() && keys_.Empty()) keys_.Timeout();
-    } else if (keys_.Pasting()) {
-      TakeInput(500);
-      if (keys_.Empty() && !keys_.Holding()) keys_.SetPasting(false);
-    } else {
-      TakeInput(-1);
-    }
+    int limit = keys_.WaitLimitMs();
+    if (!TakeInput(limit) && limit >= 0) keys_.WaitRanOut();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/cellconsole.h"
+#include "platform/posix/cellview.h"
 #include "platform/posix/terminalkeys.h"
 
 namespace zem {
@@ -40,7 +41,7 @@ class PopupConsole final : public CellConsole {
   bool KeyPressed() override;
   void Tone(uint16_t hertz) override;
   void Wait(uint16_t milliseconds) override;
-  void Silence() override { sounding_ = false; }
+  void Silence() override { view_.Silence(); }
   void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds,
                  uint8_t& hundredths) override;
   uint16_t EquipmentWord() override { return 0x0020; }  // colour
@@ -54,17 +55,16 @@ class PopupConsole final : public CellConsole {
  private:
   void Place();
   void Flush();
-  void TakeInput(int timeout_ms);
+  // False when the time ran out with nothing.
+  bool TakeInput(int timeout_ms);
   bool StartKeys();
 
   Passthrough& pass_;
   bool shown_ = false;
-  bool valid_ = false;  // shown_cells_ holds what the terminal shows
+  bool valid_ = false;  // the too-small line stands on the terminal
   bool too_small_ = false;
-  bool sounding_ = false;
   int left_ = 0, top_ = 0;
-  uint8_t shown_cells_[CellScreen::kImageSize];
-  long last_flush_ms_ = 0;
+  CellView view_;
   ByteKeys keys_;
   bool keys_started_ = false;
   bool keys_ready_ = false;

@@ -7,6 +7,11 @@ a shell line that records the exit code and whether the terminal settings
 comes back with capture-pane (-e for colours).
 
     test_terminal.py --demo build/termdemo [--zem build/host/zem]
+                     [--no-tinfo build/tests/terminal/notinfo.so]
+
+With --no-tinfo the demo session runs once more with that library
+preloaded, which keeps dlopen() from finding libtinfo: the console's
+built-in description of xterm.
 
 Exit code 0 when all checks pass, 1 otherwise, 77 when tmux is missing.
 """
@@ -214,13 +219,16 @@ def check_colours(tmux, name, term):
           '%s: blink attribute shown' % term)
 
 
-def run_demo_session(tmux, demo, term):
+def run_demo_session(tmux, demo, term, without_tinfo=False):
     """Drawing, colours, keys, cursor, screen image, resize, normal end."""
     s = 'demo'
     tmux.start(s, demo)
     m, text = tmux.wait_for(s, r'Taste 0:')
     if not check(m, '%s: demo starts' % term, text):
         return
+    with open('/proc/%s/maps' % re.search(r'PID (\d+)', text).group(1)) as f:
+        check(('libtinfo' in f.read()) != without_tinfo,
+              '%s: libtinfo loaded %s' % (term, 'not at all' if without_tinfo else 'for the screen'))
     lines = text.split('\n')
     check(lines[0].startswith('╔═══') and lines[0].rstrip().endswith('═╗') and
           lines[2].startswith('╚═══'), '%s: double frame drawn' % term, text)
@@ -331,6 +339,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--demo', required=True)
     ap.add_argument('--zem')
+    ap.add_argument('--no-tinfo')
     args = ap.parse_args()
     if shutil.which('tmux') is None:
         print('tmux not installed: skipped')
@@ -347,6 +356,17 @@ def main():
                 run_demo_session(tmux, demo, term)
                 if term == 'tmux-256color':
                     run_end_cases(tmux, demo, zem, workdir)
+            finally:
+                tmux.kill()
+        if args.no_tinfo:
+            demo_alone = os.path.join(workdir, 'demo-without-tinfo')
+            with open(demo_alone, 'w') as f:
+                f.write('#!/bin/sh\nLD_PRELOAD=%s exec %s\n' % (
+                    shlex.quote(os.path.abspath(args.no_tinfo)), shlex.quote(demo)))
+            os.chmod(demo_alone, 0o755)
+            tmux = Tmux(workdir, 'tmux-256color')
+            try:
+                run_demo_session(tmux, demo_alone, 'built-in xterm', without_tinfo=True)
             finally:
                 tmux.kill()
     if FAILURES:

@@ -2,8 +2,9 @@
 """The native zem's manners in a real terminal (tmux): every signal that
 ends it gives the terminal back, Ctrl+C ends with 130, Ctrl+Z suspends and
 fg draws the screen again, a lost terminal ends it, TERM=dumb is refused,
-and what the field takes (colliding characters, pasted text, bytes that are
-not UTF-8, beeps that do not hold up the keys).
+what the field takes (colliding characters, pasted text, bytes that are
+not UTF-8, beeps that do not hold up the keys), and the terminal library
+loaded by the screen only, never by the one-shot look-up.
 
 Each run records afterwards the exit code and `stty -a`, whose echo and
 icanon must be on again (as they are in the shell).
@@ -16,6 +17,7 @@ import os
 import re
 import shlex
 import signal
+import subprocess
 import sys
 import time
 
@@ -212,6 +214,25 @@ class FieldInput(MannersCase):
         z.type_text("c")
         self.wait_prompt(z, "abc")
         self.assertLess(time.time() - start, 4.0)
+
+
+class Libraries(MannersCase):
+
+    TERMINAL_LIBRARIES = ("libtinfo", "libncurses", "libvterm")
+
+    def test_only_the_screen_loads_the_terminal_library(self):
+        r = subprocess.run([T.ZEM, "-d", "-", "Haus"], input=E.data_file("ZEM.DIC"),
+                           capture_output=True, env=dict(os.environ, LD_DEBUG="libs"))
+        self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+        loaded = [l for l in r.stderr.decode(errors="replace").splitlines()
+                  if "calling init:" in l]
+        self.assertTrue(any("libc.so" in l for l in loaded), loaded)  # the log is read
+        for lib in self.TERMINAL_LIBRARIES:
+            self.assertFalse([l for l in loaded if lib in l], lib)
+        z = self.run_zem()
+        self.wait_prompt(z)
+        with open("/proc/%d/maps" % self.pid(z)) as f:
+            self.assertIn("libtinfo", f.read())
 
 
 if __name__ == "__main__":

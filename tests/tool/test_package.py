@@ -107,7 +107,8 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(fields["Version"], VERSION)
         self.assertEqual(fields["Section"], "text")
         self.assertIn("libc6", fields["Depends"])
-        self.assertIn("libncursesw6", fields["Depends"])
+        self.assertIn("libtinfo6", fields["Depends"])  # loaded at run time
+        self.assertNotIn("ncurses", fields["Depends"])
 
     def test_lintian_finds_no_error_or_warning(self):
         if not shutil.which("lintian"):
