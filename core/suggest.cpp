@@ -133,7 +133,7 @@ bool OfferRange(int fd, off_t begin, off_t end, Suggester& suggester) {
     // The lines beginning before limit, each to its end.
     size_t cut = limit;
     while (cut < complete && block[cut] != '\n' && block[cut] != '\r') ++cut;
-    if (cut > start) OfferText(block.data() + start, cut - start, suggester);
+    if (cut > start) suggester.OfferLines(block.data() + start, cut - start);
     if (n == 0 || cut < complete || blockStart + off_t(complete) >= end) {
       if (n == 0 && filled > complete && blockStart + off_t(complete) < end)
         suggester.Offer(block.data() + complete, filled - complete);
@@ -563,7 +563,7 @@ bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggest
       size_t complete = text.size();
       if (n > 0)
         while (complete > 0 && text[complete - 1] != '\n' && text[complete - 1] != '\r') --complete;
-      OfferText(text.data(), complete, suggester);
+      suggester.OfferLines(text.data(), complete);
       text.erase(0, complete);
       if (n == 0) return true;
     }
