@@ -133,7 +133,7 @@ bool OfferRange(int fd, off_t begin, off_t end, Suggester& suggester) {
     // The lines beginning before limit, each to its end.
     size_t cut = limit;
     while (cut < complete && block[cut] != '\n' && block[cut] != '\r') ++cut;
-    if (cut > start) OfferText(block.data() + start, cut - start, suggester);
+    if (cut > start) suggester.OfferLines(block.data() + start, cut - start);
     if (n == 0 || cut < complete || blockStart + off_t(complete) >= end) {
       if (n == 0 && filled > complete && blockStart + off_t(complete) < end)
         suggester.Offer(block.data() + complete, filled - complete);
@@ -389,13 +389,18 @@ ZEM_AVX2 void Suggester::OfferMarkedLine(const char* text, size_t from, size_t s
     start += 3;
     length -= 3;
   }
-  if (LengthFits(length) &&
-      MarkedBefore(bits, before, start + length) - MarkedBefore(bits, before, start) <=
-          uint32_t(kMaxDistance))
-    Consider(text + start, length);
+  // Both tests at once, without a branch: nearly every term fails one.
+  const uint32_t foreign =
+      MarkedBefore(bits, before, start + length) - MarkedBefore(bits, before, start);
+  if (LengthFits(length) & (foreign <= uint32_t(kMaxDistance))) Consider(text + start, length);
   if (eq == kNoEq) return;
   const size_t g = eq + 1, rest = stop - g;
-  const size_t e = FirstMarked(term_ends_.data(), g, g + GermanLimit(rest));
+  const size_t last = g + GermanLimit(rest);
+  // The German term ends at the first term end (mostly in the same word
+  // of marks) or at the limit.
+  const uint64_t ahead = term_ends_[g >> 6] >> (g & 63);
+  size_t e = ahead ? g + size_t(__builtin_ctzll(ahead)) : FirstMarked(term_ends_.data(), g, last);
+  if (e > last) e = last;
   if (MarkedBefore(bits, before, e) - MarkedBefore(bits, before, g) <= uint32_t(kMaxDistance))
     OfferGerman(text + g, rest);
 }
@@ -431,7 +436,7 @@ ZEM_AVX2_BODY bool Suggester::OfferMarked(const char* text, size_t n) {
     while (mask) {
       const size_t p = c * 64 + size_t(__builtin_ctzll(mask));
       mask &= mask - 1;
-      if (text[p] == '=') {
+      if (eqs_[c] >> (p & 63) & 1) {
         if (eq == kNoEq) eq = p;
         continue;
       }
@@ -558,7 +563,7 @@ bool OfferFile(int fd, listkind::ListKind kind, const std::string& word, Suggest
       size_t complete = text.size();
       if (n > 0)
         while (complete > 0 && text[complete - 1] != '\n' && text[complete - 1] != '\r') --complete;
-      OfferText(text.data(), complete, suggester);
+      suggester.OfferLines(text.data(), complete);
       text.erase(0, complete);
       if (n == 0) return true;
     }

@@ -69,8 +69,7 @@ class Suggester {
   }
   // Far too long or too short: whatever the term holds, no candidate.
   bool LengthFits(size_t length) const {
-    return length > 0 && length <= word_.size() + kMaxDistance &&
-           2 * length + kMaxDistance >= word_.size();
+    return (length - 1 < word_.size() + kMaxDistance) & (2 * length + kMaxDistance >= word_.size());
   }
   // OfferLines with vector marks (false: the processor has no AVX2).
   bool OfferMarked(const char* text, size_t n);
