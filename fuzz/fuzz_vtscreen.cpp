@@ -1,5 +1,6 @@
 // Random child output and random window sizes through zemtsr's screen copy
-// of the child: the guard, libvterm, the mode tracking and the redraw.
+// of the child: the guard, libvterm, the mode tracking and the redraw
+// (which must never send a C1 control).
 //
 // The input is read from both ends: the child's output from the front, the
 // steps from the back, one byte each: below 80h the next 1 to 128 bytes of
@@ -17,6 +18,16 @@
 namespace {
 
 void DropReply(const char*, size_t, void*) {}
+
+// What a redraw must never send: a C1 control in UTF-8 (the copy holds
+// none, and a C2 of no character is kept apart from a continuation byte
+// after it, which the child cannot have written next to it).
+void CheckDrawn(const std::string& out) {
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    unsigned char a = (unsigned char)out[i], b = (unsigned char)out[i + 1];
+    if (a == 0xC2 && b >= 0x80 && b <= 0x9F) __builtin_trap();
+  }
+}
 
 }  // namespace
 
@@ -49,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: case 5:
         out.clear();
         screen.Draw(out, true);
+        CheckDrawn(out);
         screen.DrawPen(out);
-        out += modes.Plain() + modes.Child();
+        out += modes.Plain() + modes.Child() + modes.Plain(true) + modes.Child(true);
         break;
       case 6:
         screen.KeepScrolledRows(true);
@@ -62,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   out.clear();
   screen.Draw(out, true);
+  CheckDrawn(out);
   screen.DrawPen(out);
   for (int y = 0; y < screen.Rows(); ++y) out += screen.RowText(y);
   return 0;

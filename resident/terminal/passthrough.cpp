@@ -186,12 +186,15 @@ void Passthrough::TakeChildOutput() {
 // What switches off what the terminal has on now for the child (or for the
 // pop-up) and brings the normal screen back.
 std::string Passthrough::LeaveSequence() const {
-  std::string out;
+  // First whatever the terminal may be in the middle of (the child's
+  // sequence or string, or a sequence of the pop-up's cut short by the
+  // signal).
+  std::string out = popup_ ? "\030" : modes_.Abort();
   if (popup_) {
     if (shown_alt_) out += "\033[?1049l";
     return out + "\033[?2004l\033[?25h\033[0m";
   }
-  out = modes_.Plain();
+  out += modes_.Plain();
   if (vt_->AltScreen()) out += "\033[?1049l";
   if (!vt_->CursorVisible()) out += "\033[?25h";
   return out + "\033[0m";
@@ -318,6 +321,10 @@ Passthrough::Event Passthrough::Run(HotKeyMatcher& hot) {
     size_t taken = hot.Feed(input.data(), input.size(), pass, is_hot);
     to_child_ += pass;
     FlushToChild();
+    // Ctrl+C for a stopped child: it is continued, so that it hears the
+    // interrupt its terminal sent it (as a shell's job control would let
+    // it), rather than the key doing nothing.
+    if (child_.Stopped() && child_.Interrupts(pass)) child_.Signal(SIGCONT);
     if (is_hot) {
       pending_keys_ = input.substr(taken);
       return kHotKey;
@@ -342,8 +349,10 @@ void Passthrough::BeginPopup() {
   if (!shown_alt_) vt_->Draw(shown_primary_, false);
   vt_->KeepScrolledRows(true);
   vt_->SetReplySink(ToChild, this);
-  // Pasted text comes marked, so that it goes into the field only.
-  Write("\033[?25l" + modes_.Plain() + "\033[0m\033[?2004h");
+  // Pasted text comes marked, so that it goes into the field only. A
+  // sequence or string the child left open would swallow the pop-up: it
+  // is ended first.
+  Write(modes_.Abort() + "\033[?25l" + modes_.Plain() + "\033[0m\033[?2004h");
   UpdateLeaveSequence();
 }
 
@@ -376,8 +385,21 @@ void Passthrough::EndPopup() {
 }
 
 void Passthrough::DrawChild(bool after_popup, bool child_modes) {
-  // Draw hides the cursor and resets the pen itself.
-  std::string out = modes_.Plain();
+  // Draw hides the cursor and resets the pen itself. During the pop-up
+  // the terminal is in plain modes already (since BeginPopup), and each of
+  // the child's modes is sent once, by Child() below; otherwise only those
+  // that move the drawing are switched off and on again around it.
+  std::string out;
+  if (!popup_) {
+    // A sequence the child left open is ended on the terminal, and so in
+    // the copy too, so that both go on alike.
+    out = EndChildSequence();
+    out += modes_.Plain(true);
+  } else if (after_popup) {
+    // The terminal has been the pop-up's; what the child began meanwhile
+    // ends here for the copy as well.
+    EndChildSequence();
+  }
   if (after_popup && vt_->AltScreen() != shown_alt_) {
     // The child changed screens meanwhile. The normal screen under the
     // pop-up gets back what it showed, then the terminal changes over.
@@ -393,7 +415,7 @@ void Passthrough::DrawChild(bool after_popup, bool child_modes) {
     Write(out);
     return;
   }
-  out += modes_.Child();
+  out += modes_.Child(!popup_);
   int row, col;
   vt_->CursorPos(row, col);
   if (modes_.OriginMode() && modes_.RegionTop() > 1)
@@ -407,6 +429,13 @@ void Passthrough::DrawChild(bool after_popup, bool child_modes) {
 }
 
 void Passthrough::RedrawChildScreen() { DrawChild(false, false); }
+
+std::string Passthrough::EndChildSequence() {
+  std::string abort = modes_.Abort();
+  modes_.Feed(abort.data(), abort.size());
+  vt_->Feed(abort.data(), abort.size());
+  return abort;
+}
 
 int Passthrough::Finish() {
   // What the child left switched on goes off, so that the terminal is as

@@ -78,6 +78,7 @@ class Passthrough {
   void FlushToChild();
   void LoseTerminal();
   void DrawChild(bool after_popup, bool child_modes);
+  std::string EndChildSequence();
   std::string LeaveSequence() const;
   void UpdateLeaveSequence();
   static void ToChild(const char* bytes, size_t count, void* user);

@@ -61,9 +61,14 @@ void PtyChild::Resize(int rows, int cols) {
 bool PtyChild::Reap() {
   if (ended_ || pid_ < 0) return ended_;
   int status;
-  pid_t r = waitpid(pid_, &status, WNOHANG);
+  pid_t r;
+  // Stops and continuations on the way tell what state the child is in.
+  while ((r = waitpid(pid_, &status, WNOHANG | WUNTRACED | WCONTINUED)) == pid_ &&
+         (WIFSTOPPED(status) || WIFCONTINUED(status)))
+    stopped_ = WIFSTOPPED(status);
   if (r != pid_) return false;
   ended_ = true;
+  stopped_ = false;
   exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status)
                                  : 128 + WTERMSIG(status);
   return true;
@@ -74,6 +79,14 @@ void PtyChild::Signal(int sig) {
   pid_t group = tcgetpgrp(master_);
   if (group > 0) kill(-group, sig);
   if (group != pid_) kill(pid_, sig);
+}
+
+bool PtyChild::Interrupts(const std::string& keys) const {
+  struct termios t;
+  if (master_ < 0 || tcgetattr(master_, &t) != 0 || !(t.c_lflag & ISIG)) return false;
+  for (cc_t c : {t.c_cc[VINTR], t.c_cc[VQUIT]})
+    if (c != _POSIX_VDISABLE && keys.find(char(c)) != std::string::npos) return true;
+  return false;
 }
 
 void PtyChild::Hangup() {

@@ -25,6 +25,11 @@ class PtyChild {
   // ExitCode (128 + signal number for a child ended by a signal).
   bool Reap();
   bool Ended() const { return ended_; }
+  // Whether the child is stopped (by SIGSTOP, say), as Reap last saw it.
+  bool Stopped() const { return stopped_; }
+  // Whether keys holds a character that the child's terminal turns into
+  // a signal (interrupt or quit, as the child's terminal modes say).
+  bool Interrupts(const std::string& keys) const;
   int ExitCode() const { return exit_code_; }
   // Closes our side of the child's terminal: the child's reads and writes
   // on it fail from now on, as when a terminal window is closed.
@@ -41,6 +46,7 @@ class PtyChild {
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
+  bool stopped_ = false;
   int exit_code_ = 0;
 };
 

@@ -70,8 +70,10 @@ void TermModes::Feed(const char* bytes, size_t count) {
         break;
       case kEscInter:
         if (u >= 0x20 && u <= 0x2F) break;
-        if (inter_ == '(') charset_[0] = b;
-        if (inter_ == ')') charset_[1] = b;
+        if (u >= 0x30 && u <= 0x7E) {  // a final byte; a control designates nothing
+          if (inter_ == '(') charset_[0] = b;
+          if (inter_ == ')') charset_[1] = b;
+        }
         state_ = b == '\033' ? kEsc : kGround;
         break;
       case kCsi:
@@ -90,7 +92,9 @@ void TermModes::Feed(const char* bytes, size_t count) {
         break;
       case kString:
       case kStringEsc:
-        if (b == 7 || (state_ == kStringEsc && b == '\\')) {
+        if (b == 0x18 || b == 0x1A) {  // CAN and SUB break a string off
+          state_ = kGround;
+        } else if (b == 7 || (state_ == kStringEsc && b == '\\')) {
           if (osc_ && string_.size() > 2 && string_[1] == ';' &&
               (string_[0] == '0' || string_[0] == '2'))
             title_ = string_.substr(2);
@@ -149,39 +153,61 @@ void TermModes::Esc(char final) {
   if (final == 'c') *this = TermModes();
 }
 
-std::string TermModes::Plain() const {
+namespace {
+
+bool ForDrawing(int dec_mode) { return dec_mode == 6; }
+
+}  // namespace
+
+std::string TermModes::Plain(bool drawing_only) const {
   std::string out;
   for (const auto& m : dec_) {
+    if (drawing_only && !ForDrawing(m.first)) continue;
     bool def = FindDecMode(m.first)->Default;
     if (m.second != def) AddDec(out, m.first, def);
   }
-  if (app_keypad_) out += "\033>";
+  if (app_keypad_ && !drawing_only) out += "\033>";
   if (charset_[0] != 'B') out += "\033(B";
   if (shifted_) out += "\x0F";
   if (region_top_) out += "\033[r";
   return out;
 }
 
-std::string TermModes::Child() const {
+std::string TermModes::Child(bool drawing_only) const {
   std::string out;
-  for (const auto& m : dec_) AddDec(out, m.first, m.second);
-  // The pop-up takes pastes marked; a child that never asked gets them
-  // plain again.
-  if (!dec_.count(2004)) AddDec(out, 2004, false);
-  out += app_keypad_ ? "\033=" : "\033>";
-  out += "\033(";
-  out += charset_[0];
-  out += "\033)";
-  out += charset_[1];
-  out += shifted_ ? "\x0E" : "\x0F";
+  if (drawing_only) {
+    // What Plain(true) switched off, on again.
+    auto origin = dec_.find(6);
+    if (origin != dec_.end() && origin->second) AddDec(out, 6, true);
+    if (charset_[0] != 'B') out += std::string("\033(") + charset_[0];
+    if (shifted_) out += "\x0E";
+  } else {
+    for (const auto& m : dec_) AddDec(out, m.first, m.second);
+    // The pop-up takes pastes marked; a child that never asked gets them
+    // plain again.
+    if (!dec_.count(2004)) AddDec(out, 2004, false);
+    out += app_keypad_ ? "\033=" : "\033>";
+    out += "\033(";
+    out += charset_[0];
+    out += "\033)";
+    out += charset_[1];
+    out += shifted_ ? "\x0E" : "\x0F";
+  }
   if (region_top_) {
     out += "\033[" + std::to_string(region_top_);
     if (region_bottom_) out += ";" + std::to_string(region_bottom_);
     out += "r";
   }
+  if (drawing_only) return out;
   out += cursor_style_;
   if (!title_.empty()) out += "\033]2;" + title_ + "\007";
   return out;
+}
+
+std::string TermModes::Abort() const {
+  if (state_ == kString) return "\033\\\030";
+  if (state_ == kStringEsc) return "\\\030";
+  return "\030";
 }
 
 bool TermModes::OriginMode() const {

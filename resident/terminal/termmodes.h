@@ -18,13 +18,21 @@ class TermModes {
   void Feed(const char* bytes, size_t count);
   // The sequences that put the terminal into the modes a drawing and key
   // reading of our own expects (what the child changed, set back).
-  std::string Plain() const;
+  std::string Plain(bool drawing_only = false) const;
   // The sequences that give the terminal the child's modes again; the
   // cursor is left at the top left when a scroll region is set.
-  std::string Child() const;
+  std::string Child(bool drawing_only = false) const;
+  // drawing_only: just the modes that change where and how a drawing
+  // lands (origin mode, the scroll region, the character sets), for a
+  // redraw while the child's other modes stay on.
   // Whether origin mode is on and the scroll region's top row (1-based),
   // for placing the cursor after Child().
   bool OriginMode() const;
+  // What ends a control sequence or string that the child's output left
+  // unfinished on the terminal (and a UTF-8 character begun), so that
+  // what zemtsr writes next is taken as it is meant: ST for a string,
+  // then CAN.
+  std::string Abort() const;
   int RegionTop() const { return region_top_; }
 
  private:

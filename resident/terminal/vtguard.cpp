@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/posix/cp437.h"
+
 namespace zem {
 
 namespace {
@@ -53,21 +55,111 @@ int ArgsOf(const std::vector<Param>& params, size_t from, size_t to) {
 
 }  // namespace
 
-// The last character printed, in its UTF-8 bytes, for REP.
-void VtGuard::TrackCharacter(unsigned char u) {
-  if (u < 0x80) {
-    if (u >= 0x20 && u != 0x7F) last_char_.assign(1, char(u));
+bool VtGuard::RawJoins(uint32_t before, uint32_t next) {
+  // C2 and 80-9F together would be a C1 control, which the copy never
+  // holds: the child did not write those two together.
+  if (RawByte(before) == 0xC2 && RawByte(next) <= 0x9F) return false;
+  if (next & kRawAfterRawEscaped) return true;
+  return (next & kRawAfterRaw) && (before & kRawRunsOn);
+}
+
+void VtGuard::Print(const std::string& utf8) {
+  pending_ += utf8;
+  last_char_ = utf8;
+  after_raw_ = 0;
+}
+
+void VtGuard::Raw(unsigned char byte, bool runs_on) {
+  uint32_t cp = kRawBase | (byte & 0x7F) | uint32_t(after_raw_) |
+                (runs_on ? kRawRunsOn : 0);
+  std::string utf8;
+  AppendUtf8(utf8, cp);
+  pending_ += utf8;
+  last_char_.clear();
+  AppendUtf8(last_char_, kRawBase | (byte & 0x7F));
+  after_raw_ = kRawAfterRaw;
+}
+
+// The held raw byte goes on, now that the next byte is known.
+void VtGuard::Settle(bool runs_on) {
+  if (held_ >= 0) Raw((unsigned char)held_, runs_on);
+  held_ = -1;
+}
+
+// The character being read is none: each of its bytes is a raw one, the
+// last one held.
+void VtGuard::Abandon() {
+  for (size_t i = 0; i < char_.size(); ++i) {
+    Settle(true);
+    held_ = (unsigned char)char_[i];
+  }
+  char_.clear();
+}
+
+// A whole UTF-8 character in char_.
+void VtGuard::Character() {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(char_.data());
+  uint32_t cp = b[0] & (0x7F >> char_.size());
+  for (size_t i = 1; i < char_.size(); ++i) cp = (cp << 6) | (b[i] & 0x3F);
+  if (cp >= 0x80 && cp <= 0x9F) {
+    // A C1 control in UTF-8, which libvterm mishandles in insert mode: the
+    // copy does without it.
     char_.clear();
-  } else if ((u & 0xC0) != 0x80) {  // a lead byte: 2, 3 or 4 bytes
+    after_raw_ = 0;
+  } else if (cp == 0xFFFE || cp == 0xFFFF) {
+    Abandon();  // libvterm would make U+FFFD of it: kept as the bytes
+  } else if (IsRaw(cp)) {
+    char_.clear();
+    Print("\xEF\xBF\xBD");  // never to become a raw byte
+  } else {
+    std::string c;
+    c.swap(char_);
+    Print(c);
+  }
+}
+
+// A printed byte (not a control) in the ground state.
+void VtGuard::Text(unsigned char u) {
+  if (!char_.empty()) {
+    unsigned char lead = (unsigned char)char_[0];
+    bool fits = u >= 0x80 && u <= 0xBF;
+    if (fits && char_.size() == 1)
+      fits = lead == 0xE0   ? u >= 0xA0
+             : lead == 0xED ? u <= 0x9F  // no surrogates
+             : lead == 0xF0 ? u >= 0x90
+             : lead == 0xF4 ? u <= 0x8F  // nothing above U+10FFFF
+                            : true;
+    if (fits) {
+      char_ += char(u);
+      if (char_.size() == char_length_) Character();
+      return;
+    }
+    Abandon();
+  }
+  Settle(true);
+  if (u < 0x80) {
+    Print(std::string(1, char(u)));
+  } else if (u >= 0xC2 && u <= 0xF4) {
     char_.assign(1, char(u));
     char_length_ = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : 2;
-  } else if (!char_.empty()) {
-    char_ += char(u);
-    if (char_.size() == char_length_) {
-      last_char_ = char_;
-      char_.clear();
-    }
+  } else {
+    held_ = u;  // a continuation byte alone, C0, C1, F5-FF
   }
+}
+
+// A byte that is not printed: a control (which ends a character being
+// read, in a terminal too) or the ESC of a sequence.
+void VtGuard::Interrupt(bool control) {
+  Abandon();
+  Settle(false);
+  if (control) after_raw_ = 0;
+  else if (after_raw_) after_raw_ = kRawAfterRawEscaped;
+}
+
+void VtGuard::FlushHeld(Sink& sink) {
+  if (held_ < 0 || state_ != kGround) return;
+  Settle(false);
+  Flush(sink);
 }
 
 void VtGuard::Flush(Sink& sink) {
@@ -79,33 +171,18 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
   for (size_t i = 0; i < count; ++i) {
     char b = bytes[i];
     unsigned char u = static_cast<unsigned char>(b);
-    if (lead_c2_) {
-      // C2 80-9F: a C1 control in UTF-8, which libvterm mishandles in
-      // insert mode; the copy does without it.
-      // A C2 that no continuation byte follows is shown as the
-      // replacement character it is, so that no C2 80-9F can form across
-      // a sequence dropped in between.
-      lead_c2_ = false;
-      if (u >= 0x80 && u <= 0x9F) continue;
-      if (u >= 0xA0 && u <= 0xBF) {
-        pending_ += '\xC2';
-        TrackCharacter(0xC2);
-      } else {
-        pending_ += "\xEF\xBF\xBD";
-        for (unsigned char c : std::string("\xEF\xBF\xBD")) TrackCharacter(c);
-      }
-    }
     switch (state_) {
       case kGround:
-        if (u == 0xC2) {
-          lead_c2_ = true;
-        } else if (b == kEscape) {
+        if (b == kEscape) {
+          Interrupt(false);
           state_ = kEsc;
           seq_.assign(1, kEscape);
           bad_ = false;
-        } else {
-          TrackCharacter(u);
+        } else if (u < 0x20 || u == 0x7F) {
+          Interrupt(true);
           pending_ += b;
+        } else {
+          Text(u);
         }
         break;
       case kEsc:
@@ -116,8 +193,10 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
           bad_ = false;
         } else if (b == kCan || b == kSub) {
           state_ = kGround;
+          after_raw_ = 0;
           pending_ += b;
         } else if (u < 0x20) {
+          after_raw_ = 0;
           pending_ += b;  // a control inside a sequence acts at once
         } else if (u == 0x7F) {
           // ignored inside a sequence
@@ -160,7 +239,10 @@ void VtGuard::Feed(const char* bytes, size_t count, Sink& sink) {
           state_ = kStringEsc;
         } else {
           pending_ += b;
-          if (b == kBel || b == kCan || b == kSub) state_ = kGround;
+          if (b == kBel || b == kCan || b == kSub) {
+            state_ = kGround;
+            after_raw_ = 0;
+          }
         }
         break;
       case kStringEsc:
@@ -278,6 +360,7 @@ void VtGuard::Csi(Sink& sink) {
     if (n < 1) n = 1;
     if (n > cells_) n = cells_;
     for (long i = 0; i < n && !last_char_.empty(); ++i) pending_ += last_char_;
+    after_raw_ = 0;
     return;
   }
   if ((final == 'h' || final == 'l') && inter.empty() && marker.empty())

@@ -86,6 +86,16 @@ void AddPen(std::string& out, const Pen& p) {
   out += sgr;
 }
 
+// A cell's characters in UTF-8; a byte of no character as that byte.
+void AppendCellChars(std::string& out, const VTermScreenCell& c) {
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) {
+    if (VtGuard::IsRaw(c.chars[i]))
+      out += char(VtGuard::RawByte(c.chars[i]));
+    else
+      AppendUtf8(out, c.chars[i]);
+  }
+}
+
 // A cell that an erase to the end of the row gives as well.
 bool IsPlainBlank(const VTermScreenCell& c) {
   return (c.chars[0] == 0 || c.chars[0] == ' ') && !c.attrs.reverse &&
@@ -233,6 +243,7 @@ void VtScreen::DrawCells(std::string& out, const VTermScreenCell* cells,
   while (end > 0 && IsPlainBlank(cells[end - 1])) --end;
   Pen shown;
   bool first = true;
+  uint32_t raw_before = 0;  // the cell just written, when a raw byte
   for (int x = 0; x < end; ++x) {
     const VTermScreenCell& c = cells[x];
     if (c.chars[0] == uint32_t(-1)) continue;  // right half of a wide char
@@ -244,10 +255,16 @@ void VtScreen::DrawCells(std::string& out, const VTermScreenCell* cells,
     }
     if (c.chars[0] == 0) {
       out += ' ';
-    } else {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
-        AppendUtf8(out, c.chars[i]);
+      raw_before = 0;
+      continue;
     }
+    uint32_t raw = VtGuard::IsRaw(c.chars[0]) ? c.chars[0] : 0;
+    // Two bytes that the child did not write together are kept apart by a
+    // NUL, which a terminal ignores but which ends a character it is
+    // reading.
+    if (raw && raw_before && !VtGuard::RawJoins(raw_before, raw)) out += '\0';
+    AppendCellChars(out, c);
+    raw_before = raw;
     if (c.width == 2) ++x;
   }
   if (first || !SamePen(Pen(), shown)) out += "\033[0m";
@@ -255,6 +272,7 @@ void VtScreen::DrawCells(std::string& out, const VTermScreenCell* cells,
 }
 
 void VtScreen::Draw(std::string& out, bool with_scrolled) {
+  guard_.FlushHeld(input_);
   std::vector<VTermScreenCell> row(static_cast<size_t>(cols_));
   out += "\033[?25l\033[0m\033[H";
   bool first = true;
@@ -320,7 +338,10 @@ std::string VtScreen::RowText(int row) const {
     VTermPos pos = {row, x};
     vterm_screen_get_cell(screen_, pos, &c);
     if (c.chars[0] == uint32_t(-1)) continue;
-    AppendUtf8(text, c.chars[0] ? c.chars[0] : ' ');
+    if (c.chars[0] == 0)
+      text += ' ';
+    else
+      AppendCellChars(text, c);
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

@@ -1,8 +1,9 @@
 // The child's screen as a terminal would show it, kept by libvterm from
 // everything the child writes (through VtGuard, so that no output can take
 // the library down), and drawn again from there onto the real terminal:
-// every cell with its character, colours and attributes, the cursor, the
-// alternate screen and the current pen. Rows that a shrinking screen
+// every cell with its character (a byte that was no UTF-8 as that byte
+// again), colours and attributes, the cursor, the alternate screen and the
+// current pen. Rows that a shrinking screen
 // pushes off the top come back when it grows again.
 #pragma once
 #include <stddef.h>
@@ -57,7 +58,8 @@ class VtScreen {
   // Appends the SGR sequence of the child's current pen.
   void DrawPen(std::string& out) const;
 
-  // A row as text, trailing blanks cut, and one cell (0-based), for tests.
+  // A row as text (a byte of no character as that byte), trailing blanks
+  // cut, and one cell (0-based), for tests.
   std::string RowText(int row) const;
   void GetCell(int row, int col, VTermScreenCell& cell) const;
 

@@ -296,6 +296,29 @@ class ChildPrograms(ZemtsrCase):
         self.assertEqual(cells(popped.capture(history=True)),
                          cells(plain.capture(history=True)))
 
+    def test_each_mode_is_switched_once_each_way(self):
+        # The pop-up switches the child's modes off once and the redraw
+        # back on once (reverse screen too, which is not inverted twice);
+        # the redraw after a resize leaves them alone.
+        r = Run(self, ["sh"])
+        r.wait(r"(?m)^\$", "shell prompt")
+        r.keys("-l:printf '\\033[?5h\\033[?1h\\033=\\033[?1000hmodes\\n'", "Enter")
+        r.wait(r"\nmodes\n\$", "the printf")
+        log = r.path("out.log")
+        self.tmux("pipe-pane", "-t", r.name, "-o", "cat > %s" % shlex.quote(log))
+        r.popup_search()
+        r.size(90, 25)
+        r.wait(r"\nmodes\n\$", "the screen after the resize")
+        r.stable()
+        self.tmux("pipe-pane", "-t", r.name)
+        with open(log, "rb") as f:
+            sent = f.read()
+        for on, off in ((b"\033[?5h", b"\033[?5l"), (b"\033[?1h", b"\033[?1l"),
+                        (b"\033[?1000h", b"\033[?1000l"), (b"\033=", b"\033>")):
+            self.assertEqual((sent.count(on), sent.count(off)), (1, 1), on)
+        r.keys("-l:exit", "Enter")
+        self.assertEqual(r.wait_end()[:2], (0, "same"))
+
     def test_key_echo_sees_no_hot_key_nor_popup_keys(self):
         r = Run(self, [CHILD, "keys", "keys.log"])
         r.wait(r"size 80x25", "key echo")
@@ -339,10 +362,25 @@ class HostileOutput(ZemtsrCase):
               "\\033#8\\220\\033[4h\\033[4l\\033[H\\033[2J"]),
         ("", ["K>\\033[4h\\033[9H\\033[b\\0338\\033", (10, 5), (100, 30),
               "K>\\033[4h\\033[9H\\033[b\\0338\\033[4l"]),
+        # Bytes that are no UTF-8, kept on the screen ("keep"): the terminal
+        # shows them after the pop-up as it did before (tmux leaves them
+        # out, or joins them across an escape sequence). Latin-1, lone
+        # continuation bytes, sequences cut by an escape sequence or a
+        # control, overlong forms, C0, C1, F5-FF, a surrogate, amid UTF-8
+        # and wide characters.
+        ("Stra\\337e", ["a\\200\\201b\\277c \\344\\270\\255\\200\\344\\270\\255x"
+                         "\\342\\303\\244 \\303\\244\\374",
+                         "x\\342\\202\\033[31mX\\033[0m y\\360\\237\\033[1mB\\033[0m "
+                         "e\\342\\033[4m\\202\\254\\033[0m",
+                         "o\\300\\257|\\340\\200\\257|\\360\\200\\200\\257|\\301\\277|"
+                         "\\300\\301\\365\\377|\\355\\240\\200|\\357\\277\\276|",
+                         "\\342\\r\\033[1C\\202\\254", "c\\302b\\033[D\\205."], "keep"),
+        # Reverse screen: not inverted a second time by the redraw.
+        ("", ["\\033[?5hreverse \\033[7mnormal\\033[27m"], "keep"),
     ]
 
     def test_hostile_output_passes_and_zemtsr_lives(self):
-        for first, steps in self.CASES:
+        for first, steps, *keep in self.CASES:
             with self.subTest(first=first, steps=steps):
                 r = Run(self, ["sh", "-c", "printf '%s'; echo ' ALIVE'; exec sh"
                                % first], width=100, height=30)
@@ -366,11 +404,14 @@ class HostileOutput(ZemtsrCase):
                     r.keys("-l:printf '%s\\030'; echo; echo ALIVE$((%d+100))"
                            % (step, n), "Enter")
                     r.wait(r"ALIVE%d" % (n + 100), "the output")
-                r.keys("-l:clear; echo before", "Enter")
+                r.keys("-l:%secho before" % ("" if keep else "clear; "), "Enter")
                 r.wait(r"(?m)^before\n\$", "the screen before")
                 before = r.stable()
                 r.popup_search()
-                self.assertEqual(r.stable(), before)
+                if keep:  # the same cells, however tmux spells them
+                    self.assertEqual(cells(r.stable()), cells(before))
+                else:
+                    self.assertEqual(r.stable(), before)
                 r.keys("-l:exit 0", "Enter")
                 self.assertEqual(r.wait_end()[:2], (0, "same"))
 
@@ -571,14 +612,44 @@ class StartAndEnd(ZemtsrCase):
                 self.assertEqual(flags, ["0", "0", "0", "1"])
 
     def test_stopped_child_hears_the_signal(self):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(sig=sig):
-                r = Run(self, [CHILD, "keys", "keys.log"])
-                r.wait(r"size 80x25", "key echo")
+        # SIGTERM or SIGINT to zemtsr, or Ctrl+C typed to a child on a
+        # terminal that makes it a signal: the stopped child is continued
+        # and hears it.
+        for sig, typed in ((signal.SIGTERM, False), (signal.SIGINT, False),
+                           (signal.SIGINT, True)):
+            with self.subTest(sig=sig, typed=typed):
+                if typed:
+                    r = Run(self, ["sh", "-c", "echo sleeping; exec sleep 30"])
+                    r.wait(r"sleeping", "the child")
+                else:
+                    r = Run(self, [CHILD, "keys", "keys.log"])
+                    r.wait(r"size 80x25", "key echo")
                 zemtsr, child = self.zemtsr_and_child(r)
                 os.kill(child, signal.SIGSTOP)
-                os.kill(zemtsr, sig)
+                if typed:
+                    # Once zemtsr has seen it stop.
+                    deadline = time.time() + TIMEOUT
+                    while open("/proc/%d/stat" % child).read().split()[2] != "T":
+                        self.assertLess(time.time(), deadline)
+                        time.sleep(0.02)
+                    time.sleep(0.2)
+                    r.keys("C-c")
+                else:
+                    os.kill(zemtsr, sig)
                 self.assertEqual(r.wait_end()[:2], (128 + sig, "same"))
+
+    def test_sequence_left_open_swallows_neither_popup_nor_end(self):
+        # A string or control sequence the child begins and never ends:
+        # the pop-up shows all the same, and so does what comes after
+        # zemtsr.
+        for opener in ("\\033Pqabc", "\\033]0;title", "\\033_apc", "\\033[1;"):
+            with self.subTest(opener=opener):
+                r = Run(self, ["sh", "-c", "printf 'open\\n%s'; read x; exit 5"
+                               % opener], linger=True)
+                r.wait(r"open\n", "the child's output")
+                r.popup_search()
+                r.keys("-l:x", "Enter")
+                r.wait(r"rc=5 stty=same", "the end of zemtsr")
 
     def test_modes_the_child_left_on_go_off(self):
         r = Run(self, ["sh", "-c", "printf '\\033[?1049h\\033[?1000h"

@@ -5,6 +5,7 @@
 #include "resident/terminal/termmodes.h"
 #include "resident/terminal/vtguard.h"
 #include "resident/terminal/vtscreen.h"
+#include "platform/posix/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@ void ExpectSameScreen(const VtScreen& a, const VtScreen& b) {
       if (p.chars[0] == 0) p.chars[0] = ' ';
       if (q.chars[0] == 0) q.chars[0] = ' ';
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL; ++i) {
+        // A byte of no character: the same byte (how it stood to its
+        // neighbours is the output's, not the screen's).
+        if (VtGuard::IsRaw(p.chars[i]) && VtGuard::IsRaw(q.chars[i])) {
+          EXPECT_EQ(VtGuard::RawByte(p.chars[i]), VtGuard::RawByte(q.chars[i]));
+          continue;
+        }
         EXPECT_EQ(p.chars[i], q.chars[i]);
         if (!p.chars[i]) break;
       }
@@ -129,7 +136,7 @@ TEST(VtGuard, SequencesAreKeptWithinWhatTheLibraryHandles) {
       // numbers cut to 9999, malformed sequences dropped whole
       {"\033[123456789@x", "\033[9999@x"},
       {"\033[1?2Hx\033[1;2 !\"px\033!!!cx", "xxx"},
-      {"\033[1;\2002Hx", "\2002Hx"},
+      {"\033[1;\2002Hx", "\xf4\x8f\xb2\x80" "2Hx"},  // 80h, see below
       // REP written out, never more than a screen full
       {"\033[bA\033[3b\r\n\xc3\xa4\033[b\033[99999b", "AAAA\r\n\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"},
       // a control inside a sequence acts at once; CAN and ESC break it off
@@ -162,6 +169,102 @@ TEST(VtGuard, SequencesAreKeptWithinWhatTheLibraryHandles) {
   }
 }
 
+// A byte of no character as libvterm gets it: kRawBase + the byte, and
+// how it stood to its neighbours in the child's output.
+std::string Raw(unsigned char byte, uint32_t flags) {
+  std::string s;
+  AppendUtf8(s, VtGuard::kRawBase | (byte & 0x7F) | flags);
+  return s;
+}
+const uint32_t kOn = VtGuard::kRawRunsOn, kAfter = VtGuard::kRawAfterRaw,
+               kEscaped = VtGuard::kRawAfterRawEscaped;
+
+// Only well-formed UTF-8 reaches libvterm (which makes one U+FFFD of some
+// broken sequences, one of each byte of others, and joins bytes across a
+// control or an escape sequence); every other byte is one cell of its own.
+TEST(VtGuard, BytesOfNoCharacterBecomeCellsOfTheirOwn) {
+  struct Collect final : VtGuard::Sink {
+    void Bytes(const char* b, size_t n) override { out.append(b, n); }
+    void CursorRestored() override {}
+    void HistoryErased() override {}
+    std::string out;
+  };
+  const struct {
+    std::string In, Out;
+  } kCases[] = {
+      {"Stra\xdf" "e", "Stra" + Raw(0xDF, kOn) + "e"},  // Latin-1
+      {"a\x80\x81" "b", "a" + Raw(0x80, kOn) + Raw(0x81, kOn | kAfter) + "b"},
+      // cut by an escape sequence or a control
+      {"x\xe2\x82\033[31mX", "x" + Raw(0xE2, kOn) + Raw(0x82, kAfter) + "\033[31mX"},
+      {"\xe2\033[m\x82\xac|", Raw(0xE2, 0) + "\033[m" + Raw(0x82, kOn | kEscaped) +
+                                   Raw(0xAC, kOn | kAfter) + "|"},
+      {"\xe2\n\x82|", Raw(0xE2, 0) + "\n" + Raw(0x82, kOn) + "|"},
+      // overlong forms, surrogates, bytes that never begin a character
+      {"\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf|",
+       Raw(0xC0, kOn) + Raw(0xAF, kOn | kAfter) + Raw(0xE0, kOn | kAfter) +
+           Raw(0x80, kOn | kAfter) + Raw(0xAF, kOn | kAfter) + Raw(0xF0, kOn | kAfter) +
+           Raw(0x80, kOn | kAfter) + Raw(0x80, kOn | kAfter) + Raw(0xAF, kOn | kAfter) + "|"},
+      {"\xed\xa0\x80\xc1\xf5\xff|",
+       Raw(0xED, kOn) + Raw(0xA0, kOn | kAfter) + Raw(0x80, kOn | kAfter) +
+           Raw(0xC1, kOn | kAfter) + Raw(0xF5, kOn | kAfter) + Raw(0xFF, kOn | kAfter) + "|"},
+      {"\xf4\x90\x80\x80|", Raw(0xF4, kOn) + Raw(0x90, kOn | kAfter) +
+                                Raw(0x80, kOn | kAfter) + Raw(0x80, kOn | kAfter) + "|"},
+      // U+FFFE, which libvterm would make U+FFFD, as its bytes; a code point
+      // of the raw block from the child as U+FFFD
+      {"\xef\xbf\xbe|", Raw(0xEF, kOn) + Raw(0xBF, kOn | kAfter) + Raw(0xBE, kOn | kAfter) + "|"},
+      {"\xf4\x8f\xb0\x80\xf4\x8f\xbb\xbf|", "\xef\xbf\xbd\xef\xbf\xbd|"},
+      // a lead byte with a character after it
+      {"\xe2\xc3\xa4\xe4\xb8\xad", Raw(0xE2, kOn) + "\xc3\xa4\xe4\xb8\xad"},
+      // well-formed UTF-8 as it is, up to U+10FFFF
+      {"\xc3\xa4\xe4\xb8\xad\xf0\x9f\x98\x80\xf4\x8f\xbf\xbd\xef\xbf\xbd",
+       "\xc3\xa4\xe4\xb8\xad\xf0\x9f\x98\x80\xf4\x8f\xbf\xbd\xef\xbf\xbd"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.In);
+    // Byte by byte (a character split across reads) and at once: the same.
+    VtGuard guard, whole;
+    Collect bytewise, at_once;
+    for (char b : c.In) guard.Feed(&b, 1, bytewise);
+    whole.Feed(c.In.data(), c.In.size(), at_once);
+    EXPECT_EQ(c.Out, bytewise.out);
+    EXPECT_EQ(c.Out, at_once.out);
+  }
+}
+
+// The redraw gives the terminal those bytes again, apart (by a NUL) where
+// the child wrote a control between them; drawn onto a copy of its own it
+// gives the same cells.
+TEST(VtScreenDraw, BytesOfNoCharacterComeBackAsTheChildWroteThem) {
+  const struct {
+    const char* In;
+    const char* Row;   // the row as RowText gives it
+    std::string Sent;  // in the redraw
+  } kCases[] = {
+      {"Stra\xdf" "e a\x80\x81" "b \xe4\xb8\xad\xc3\xa4", "Stra\xdf" "e a\x80\x81" "b \xe4\xb8\xad\xc3\xa4",
+       "Stra\xdf" "e a\x80\x81" "b \xe4\xb8\xad\xc3\xa4"},
+      {"x\xe2\x82\033[31mX\033[m\xc0\xaf\xe0\x80\xaf", "x\xe2\x82X\xc0\xaf\xe0\x80\xaf",
+       "\xe0\x80\xaf"},
+      {"\xe2\r\033[1C\x82\xac", "\xe2\x82\xac", std::string("\xe2\0\x82\xac", 4)},
+      {"a\xc2" "b\033[D\x85", "a\xc2\x85", std::string("\xc2\0\x85", 3)},
+      // the last byte so far, with nothing after it yet
+      {"ab\x80", "ab\x80", "ab\x80"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.In);
+    VtScreen child(5, 40), terminal(5, 40);
+    Feed(child, c.In);
+    std::string out;
+    child.Draw(out, false);
+    EXPECT_EQ(c.Row, child.RowText(0));
+    EXPECT_NE(std::string::npos, out.find(c.Sent));
+    // Never a C1 control that the child did not write.
+    EXPECT_EQ(std::string::npos, out.find("\xc2\x85"));
+    Feed(terminal, "\033[44;33mgarbage\033[2J\033[7m");
+    Feed(terminal, out);
+    ExpectSameScreen(child, terminal);
+  }
+}
+
 // Output that took libvterm down (crash or endless loop), with the sizes
 // the window had in between: the copy lives and has what was printed.
 TEST(VtScreenState, HostileOutputAndResizesLeaveAWorkingCopy) {
@@ -175,10 +278,10 @@ TEST(VtScreenState, HostileOutputAndResizesLeaveAWorkingCopy) {
       {{"\033[38:2::1:2:3;48:2::4:5:6;4:3;1;2;3;4;5;7;8;9;21;53;1;1mX"}, "X"},
       {{"\033[bALIVE"}, "ALIVE"},
       {{"\033[4h\033[9;1H\0337", "=5x100", "\0338X"}, "X"},
-      {{"\033#8\x90\033[4h", "=5x10", "=30x100", "\033[HX"}, "X\xef\xbf\xbd" "EEE"},
+      {{"\033#8\x90\033[4h", "=5x10", "=30x100", "\033[HX"}, "X\x90" "EEE"},
       {{"K>\033[4h\033[9H\033[b\0338\033", "=5x10", "=30x100", "K>\033[4h"}, ">"},
       {{"\033[4r", "=1x1", "\x80\x80T"}, "T"},
-      {{"\033[4h\xc2\x80\xff" "A"}, "\xef\xbf\xbd" "A"},
+      {{"\033[4h\xc2\x80\xff" "A"}, "\xff" "A"},
       {{"=1x1", "\xe2\xbf\xbf"}, nullptr},
   };
   for (const auto& c : kCases) {
@@ -277,6 +380,10 @@ TEST(TermModes, SetBackForThePopupAndGivenBackAfter) {
                            "\033[?2004h", "\033=", "\033(0", "\033[3;20r",
                            "\033[5 q", "\033]2;my title\007"})
     EXPECT_NE(std::string::npos, back.find(part)) << part;
+  // Around a redraw with the child's modes on, only those that move the
+  // drawing.
+  EXPECT_EQ("\033(B\033[r", m.Plain(true));
+  EXPECT_EQ("\033(0\033[3;20r", m.Child(true));
   // The child switches them off again, partly in pieces: nothing to set
   // back; a full reset forgets everything.
   std::string off = "\033[?1l\033>\033[?1000l\033[?10";
@@ -288,6 +395,32 @@ TEST(TermModes, SetBackForThePopupAndGivenBackAfter) {
   m.Feed(reset.data(), reset.size());
   EXPECT_EQ("", m.Plain());
   EXPECT_FALSE(m.OriginMode());
+}
+
+// A sequence or string the child's output left open, ended for what
+// zemtsr writes next; a control after ESC ( designates no character set.
+TEST(TermModes, WhatTheChildLeftOpenIsEnded) {
+  const struct {
+    const char* Child;
+    const char* Abort;
+  } kCases[] = {
+      {"plain", "\030"},
+      {"\033[1;", "\030"},
+      {"\033(", "\030"},
+      {"\033Pqabc", "\033\\\030"},
+      {"\033]0;title", "\033\\\030"},
+      {"\033]0;title\033", "\\\030"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Child);
+    TermModes m;
+    m.Feed(c.Child, strlen(c.Child));
+    std::string abort = m.Abort();
+    EXPECT_EQ(c.Abort, abort);
+    m.Feed(abort.data(), abort.size());
+    EXPECT_EQ("\030", m.Abort());
+    EXPECT_EQ("", m.Plain());
+  }
 }
 
 }  // namespace
