@@ -430,22 +430,22 @@ ZEM_AVX2_BODY bool Suggester::OfferMarked(const char* text, size_t n) {
     foreign_before_[c] = count;
     count += uint32_t(__builtin_popcountll(foreign_bits_[c]));
   }
-  size_t from = 0, eq = kNoEq;
+  // Line by line: the first "=" of each from the marks (mostly in the
+  // same word as the line's start).
+  size_t from = 0;
   for (size_t c = 0; c + 1 < words; ++c) {
-    uint64_t mask = ends_[c] | eqs_[c];
+    uint64_t mask = ends_[c];
     while (mask) {
       const size_t p = c * 64 + size_t(__builtin_ctzll(mask));
       mask &= mask - 1;
-      if (eqs_[c] >> (p & 63) & 1) {
-        if (eq == kNoEq) eq = p;
-        continue;
-      }
-      OfferMarkedLine(text, from, p, eq);
+      const uint64_t ahead = eqs_[from >> 6] >> (from & 63);
+      const size_t eq = ahead ? from + size_t(__builtin_ctzll(ahead)) : FirstMarked(eqs_.data(), from, p);
+      OfferMarkedLine(text, from, p, eq < p ? eq : kNoEq);
       from = p + 1;
-      eq = kNoEq;
     }
   }
-  OfferMarkedLine(text, from, n, eq);
+  const size_t eq = FirstMarked(eqs_.data(), from, n);
+  OfferMarkedLine(text, from, n, eq < n ? eq : kNoEq);
   return true;
 }
 

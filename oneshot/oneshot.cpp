@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <memory>
-
 #include <string>
 
 #include "core/config.h"
@@ -399,6 +398,36 @@ class StemSink : public LineSink {
   std::vector<std::pair<uint8_t, std::string>> hits_;
 };
 
+// The stem's hits of a search in ranges, as StemSink keeps them: up to
+// the first of a group below Term.
+class StemOut : public RankedHits::Out {
+ public:
+  StemOut(const Matcher& matcher, bool numbered, uint64_t linesBefore,
+          std::vector<std::string>& lines)
+      : matcher_(matcher), numbered_(numbered), before_(linesBefore), lines_(lines) {}
+  bool Line(const char* line, size_t length) override {
+    const size_t skip = numbered_ ? sizeof(uint64_t) : 0;
+    if (length < skip ||
+        entry::GroupOfCode(matcher_.RankOf(line + skip, length - skip)) > entry::Group::Term)
+      return false;
+    std::string kept(line, length);
+    if (numbered_) {
+      uint64_t number;
+      memcpy(&number, line, sizeof number);
+      number += before_;
+      memcpy(&kept[0], &number, sizeof number);
+    }
+    lines_.push_back(std::move(kept));
+    return true;
+  }
+
+ private:
+  const Matcher& matcher_;
+  bool numbered_;
+  uint64_t before_;
+  std::vector<std::string>& lines_;
+};
+
 // The dictionary path the configuration names (its first line, at most 40
 // characters, as the screen reads it), as a host path; "" with message set
 // on failure.
@@ -553,6 +582,7 @@ int OneShotMain(int argc, char** argv) {
       S_ISREG(st.st_mode))
     parts = rangesearch::PartsFor(uint64_t(st.st_size));
   std::unique_ptr<rangesearch::RangeSearch> ranged;
+  std::vector<uint64_t> bounds;
   uint64_t found = 0;
   entry::Group bestGroup = entry::Group::Elsewhere;
   bool suggestionsNeeded = false;
@@ -565,7 +595,7 @@ int OneShotMain(int argc, char** argv) {
     request.SuggestWord = term;
     request.NeedTermHit = plain;
     ranged.reset(new rangesearch::RangeSearch(matcher, request));
-    const std::vector<uint64_t> bounds = rangesearch::Split(fd, uint64_t(st.st_size), parts);
+    bounds = rangesearch::Split(fd, uint64_t(st.st_size), parts);
     if (bounds.empty() || !ranged->Run(fd, bounds)) {
       const int e = errno;
       close(fd);
@@ -597,17 +627,35 @@ int OneShotMain(int argc, char** argv) {
     if (stem.size() >= 4 && stem.size() + 2 >= folded.size() && stem.size() < folded.size() &&
         folded.compare(0, stem.size(), stem) == 0 && lseek(fd, 0, SEEK_SET) == 0) {
       Matcher stemMatcher(nearest, match);
-      Searcher stemSearcher(stemMatcher);
-      stemSearcher.CountLines(json);
-      StemSink stems(stemMatcher, stemSearcher, json);
-      listkind::ListInput again;
-      const int stemIn = again.Start(fd, kind);
-      if (stemIn >= 0 && stemSearcher.Run(stemIn, stems).Error == 0) {
-        std::vector<std::string> lines = stems.Lines();
-        if (!lines.empty()) {
-          sink.PrintFirst(lines);
-          stemmed = true;
+      std::vector<std::string> lines;
+      if (ranged) {
+        // In ranges as the search was: the best kMost, of them those of
+        // group Term or better.
+        rangesearch::Request request;
+        request.Limit = StemSink::kMost;
+        request.Numbered = json;
+        rangesearch::RangeSearch stems(stemMatcher, request);
+        if (stems.Run(fd, bounds)) {
+          std::vector<StemOut> outs;
+          std::vector<RankedHits::Out*> to;
+          outs.reserve(stems.Parts());
+          for (size_t k = 0; k < stems.Parts(); ++k) {
+            outs.emplace_back(stemMatcher, json, stems.LinesBefore(k), lines);
+            to.push_back(&outs.back());
+          }
+          if (!stems.ForEach(to.data())) lines.clear();
         }
+      } else {
+        Searcher stemSearcher(stemMatcher);
+        stemSearcher.CountLines(json);
+        StemSink stems(stemMatcher, stemSearcher, json);
+        listkind::ListInput again;
+        const int stemIn = again.Start(fd, kind);
+        if (stemIn >= 0 && stemSearcher.Run(stemIn, stems).Error == 0) lines = stems.Lines();
+      }
+      if (!lines.empty()) {
+        sink.PrintFirst(lines);
+        stemmed = true;
       }
       break;
     }
