@@ -73,13 +73,18 @@ inline size_t LineStart(const char* text, size_t floor, size_t p) {
 inline size_t CountLineEnds(const char* text, size_t n) {
   size_t count = 0, p = 0;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; p + 17 <= n; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
-    const __m128i alone = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
-    count += size_t(__builtin_popcount(
-        unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), alone)))));
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (p + 17 <= n) {
+    // Per byte lane at most 255 line ends before the lanes are summed.
+    __m128i lanes = zero;
+    for (size_t k = 0; k < 255 && p + 17 <= n; ++k, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
+      const __m128i alone = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr));
+      lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(v, lf), alone));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
   }
 #endif
   for (; p < n; ++p)
