@@ -106,13 +106,22 @@ class RangeSearch::Part : public LineSink {
       held_.resize(3 * length + 1);
       char* end = Cp437ToUtf8(&held_[0], line, length);
       *end++ = '\n';
-      return hits_.Add(RankKey(key), held_.data(), size_t(end - held_.data()));
+      return Keep(key, size_t(end - held_.data()));
     }
     if (!owner_.request_.Numbered) return hits_.Add(RankKey(key), line, length);
     const uint64_t number = searcher_.HitLine();
     held_.assign(reinterpret_cast<const char*>(&number), sizeof number);
     held_.append(line, length);
-    return hits_.Add(RankKey(key), held_.data(), held_.size());
+    return Keep(key, held_.size());
+  }
+  // Ranks the first n bytes of held_. The copy of a long line is given
+  // back at once: a line longer than a block comes while the searcher
+  // holds the growth slot, and its copy must be gone before the slot
+  // passes to another range.
+  bool Keep(uint8_t key, size_t n) {
+    const bool more = hits_.Add(RankKey(key), held_.data(), n);
+    if (held_.capacity() > kHeldKept) std::string().swap(held_);
+    return more;
   }
   void Block(const char* text, size_t n) override {
     if (suggester_ && owner_.suggest_.load(std::memory_order_relaxed))
@@ -139,6 +148,7 @@ class RangeSearch::Part : public LineSink {
   uint64_t found_ = 0;
   uint8_t best_ = kRankCodes;
   std::string held_;
+  static constexpr size_t kHeldKept = 64u << 10;
 };
 
 RangeSearch::RangeSearch(Matcher& matcher, const Request& request)

@@ -51,18 +51,35 @@ bool RankedHits::Spill() {
   Group* biggest = &groups_[0];
   for (int r = 1; r < ranks_; ++r)
     if (groups_[r].Bytes > biggest->Bytes) biggest = &groups_[r];
+  return SpillGroup(*biggest);
+}
+
+// A line larger than the whole budget goes to the scratch file at once,
+// after what its group holds in memory: memory holds no more than the
+// budget however long the lines (with many searches at the same time,
+// each with a share of the budget, a share per long line would add up).
+bool RankedHits::SpillLine(Group& g, const char* line, size_t length) {
+  if (!SpillGroup(g)) return false;
+  const uint32_t len = uint32_t(length);
+  if (!scratch_.Write(&len, kLengthWord) || !scratch_.Write(line, length)) return false;
+  g.Spilled.back().Length += kLengthWord + length;
+  scratch_size_ += kLengthWord + length;
+  return true;
+}
+
+bool RankedHits::SpillGroup(Group& g) {
   Segment part{scratch_size_, 0};
-  for (const Chunk& c : biggest->Chunks) {
+  for (const Chunk& c : g.Chunks) {
     if (!scratch_.Write(c.Data.get(), c.Used)) return false;
     part.Length += c.Used;
   }
   scratch_size_ += part.Length;
-  biggest->Spilled.push_back(part);
-  held_ -= biggest->Bytes;
-  biggest->Bytes = 0;
-  for (Chunk& c : biggest->Chunks)
+  g.Spilled.push_back(part);
+  held_ -= g.Bytes;
+  g.Bytes = 0;
+  for (Chunk& c : g.Chunks)
     if (c.Size == chunk_) spare_.push_back(std::move(c));
-  std::vector<Chunk>().swap(biggest->Chunks);
+  std::vector<Chunk>().swap(g.Chunks);
   return true;
 }
 
@@ -75,8 +92,12 @@ bool RankedHits::Add(RankKey key, const char* line, size_t length) {
     for (int r = 0; r < key; ++r) better += count_[r];
     if (better >= limit_ || count_[key] > limit_ - better) return count_[0] < limit_;
   }
-  // Room made first, so that memory never holds more than the budget (or
-  // one line larger than it).
+  if (kLengthWord + length > budget_) {
+    if (SpillLine(groups_[key], line, length)) return limit_ == 0 || count_[0] < limit_;
+    failed_ = true;
+    return false;
+  }
+  // Room made first, so that memory never holds more than the budget.
   const size_t chunk = kLengthWord + length > chunk_ ? kLengthWord + length : chunk_;
   while (held_ > 0 && held_ + chunk > budget_ && NeedsChunk(groups_[key], length))
     if (!Spill()) {

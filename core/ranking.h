@@ -78,6 +78,8 @@ class RankedHits {
   void Store(Group& g, const char* line, size_t length);
   bool NeedsChunk(const Group& g, size_t length) const;
   bool Spill();
+  bool SpillGroup(Group& g);
+  bool SpillLine(Group& g, const char* line, size_t length);
   bool GiveSpilled(Group& g, Out& out, uint64_t& given, bool& stop);
   // The hits of rank r; stop once the limit is reached or out wants no
   // more.

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The one-shot look-up's memory stays bounded on hostile inputs: a hit on
 every line with an unbounded -n, a list through a pipe, and millions of
-2-byte lines in one ranking group. The peak resident set comes from wait4()
+2-byte lines in one ranking group, lines of a megabyte and more found in
+ranges searched at the same time. The peak resident set comes from wait4()
 through benchrun (tests/bench/benchrun.cpp); the limit is well above what
 zem needs, so only memory that grows with the input fails it. No time is
 checked.
@@ -18,6 +19,9 @@ ZEM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/host/zem"
 BENCHRUN = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else "build/tests/bench/benchrun"
 LIMIT_KB = 64 * 1024
 LINES = 8 * 1000 * 1000
+# Long lines are held one range at a time: the whole process stays within
+# this however many ranges run.
+LONG_LIMIT_KB = 32 * 1024
 
 
 def run(argv, pipe_file=None):
@@ -40,6 +44,13 @@ class MemoryBound(unittest.TestCase):
         cls.short = os.path.join(cls.dir.name, "short.zem")
         with open(cls.short, "wb") as f:
             f.write(b"ab\r\n" * LINES)
+        # 30 hits of 1 MB and more (CP437 bytes that take two in UTF-8),
+        # each among 2000 short entries: 33 MB, several ranges.
+        cls.long = os.path.join(cls.dir.name, "long.zem")
+        with open(cls.long, "wb") as f:
+            for k in range(30):
+                f.write(b"house " + b"\xc4" * (1048000 if k % 2 else 1500000) + b"\r\n")
+                f.write(b"Haus=house/ {n}\r\n" * 2000)
 
     @classmethod
     def tearDownClass(cls):
@@ -61,6 +72,15 @@ class MemoryBound(unittest.TestCase):
                 self.assertEqual(code, 0)
                 self.assertEqual(out, out_bytes)
                 self.assertLessEqual(peak, LIMIT_KB, "peak %d KB" % peak)
+
+    def test_long_lines(self):
+        # (-n, least bytes of output: with all hits, every long line's)
+        for limit, least in [("1", 1), ("1000000000000", 30 * 2 * 1048000)]:
+            with self.subTest(limit=limit):
+                peak, code, out = run([ZEM, "-n", limit, "-d", self.long, "house"])
+                self.assertEqual(code, 0)
+                self.assertGreaterEqual(out, least)
+                self.assertLessEqual(peak, LONG_LIMIT_KB, "peak %d KB" % peak)
 
 
 if __name__ == "__main__":

@@ -343,5 +343,22 @@ TEST(RankedHits, MoreThanTheMemoryBudgetStaysInOrder) {
     }
 }
 
+TEST(RankedHits, LinesLargerThanTheBudgetKeepTheirPlace) {
+  // A budget of 64 KB: the 100 KB lines go to the scratch file at once,
+  // between the short lines of the same rank held in memory.
+  RankedHits r(2, 0, 64u << 10);
+  std::vector<std::string> want[2];
+  for (int i = 0; i < 12; ++i) {
+    const int rank = i % 2;
+    std::string line = i % 3 == 0 ? std::string(100000, char('a' + i)) : "short " + std::to_string(i);
+    ASSERT_TRUE(r.Add(RankKey(rank), line.data(), line.size()));
+    want[rank].push_back(line);
+  }
+  Collect out;
+  ASSERT_TRUE(r.ForEach(out));
+  want[0].insert(want[0].end(), want[1].begin(), want[1].end());
+  EXPECT_EQ(out.lines, want[0]);
+}
+
 }  // namespace
 }  // namespace zem
