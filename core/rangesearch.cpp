@@ -4,6 +4,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -128,8 +129,14 @@ class RangeSearch::Part : public LineSink {
       suggester_->OfferLines(text, n);
   }
 
+  // On its own thread: no exception may leave it. Memory that cannot be
+  // had ends the range with ENOMEM.
   void Run(int fd, uint64_t begin, uint64_t end) {
-    summary_ = searcher_.RunRange(fd, begin, end, *this);
+    try {
+      summary_ = searcher_.RunRange(fd, begin, end, *this);
+    } catch (const std::bad_alloc&) {
+      summary_.Error = ENOMEM;
+    }
   }
 
   const SearchSummary& Summary() const { return summary_; }
@@ -163,13 +170,20 @@ bool RangeSearch::Run(int fd, const std::vector<uint64_t>& bounds) {
   // The ranking's memory is shared out: all ranges together hold what one
   // pass would.
   const size_t budget = RankedHits::kMemoryBudget / (n < 1 ? 1 : n);
-  for (size_t k = 0; k < n; ++k) parts_.emplace_back(new Part(*this, k, budget));
+  try {
+    for (size_t k = 0; k < n; ++k) parts_.emplace_back(new Part(*this, k, budget));
+  } catch (const std::bad_alloc&) {
+    parts_.clear();
+    errno = ENOMEM;
+    return false;
+  }
   std::vector<std::thread> threads;
   size_t started = 0;
   for (size_t k = 1; k < n; ++k, ++started) {
     try {
+      threads.reserve(n - 1);
       threads.emplace_back(&Part::Run, parts_[k].get(), fd, bounds[k], bounds[k + 1]);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       break;  // no thread to be had: the rest here, one after another
     }
   }
@@ -193,8 +207,13 @@ bool RangeSearch::Run(int fd, const std::vector<uint64_t>& bounds) {
     return false;
   }
   if (request_.Suggest && suggest_.load()) {
-    suggestions_.reset(new suggest::Suggester(request_.SuggestWord));
-    for (size_t k = 0; k < n; ++k) suggestions_->Merge(*parts_[k]->Suggestions());
+    try {
+      suggestions_.reset(new suggest::Suggester(request_.SuggestWord));
+      for (size_t k = 0; k < n; ++k) suggestions_->Merge(*parts_[k]->Suggestions());
+    } catch (const std::bad_alloc&) {
+      errno = ENOMEM;
+      return false;
+    }
   }
   return true;
 }

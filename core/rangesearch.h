@@ -56,7 +56,8 @@ class RangeSearch {
   ~RangeSearch();
 
   // Searches the ranges bounds[k] .. bounds[k + 1] of fd, one thread each.
-  // False on a read error (errno set).
+  // False on a read error (errno set), or with errno ENOMEM when memory
+  // ran out (one pass may still do with less).
   bool Run(int fd, const std::vector<uint64_t>& bounds);
 
   uint64_t Found() const { return found_; }

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <new>
 
 #include "platform/posix/blockread.h"
 
@@ -324,7 +325,22 @@ Searcher::~Searcher() {}
 SearchSummary Searcher::Run(int fd, LineSink& sink) { return Pass(fd, 0, kToEnd, false, sink); }
 
 SearchSummary Searcher::RunRange(int fd, uint64_t begin, uint64_t end, LineSink& sink) {
-  return Pass(fd, begin, end, true, sink);
+  try {
+    return Pass(fd, begin, end, true, sink);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out: the growth slot goes back (other searchers may wait
+    // for it) and the grown memory with it.
+    block_.reset();
+    block_size_ = 0;
+    folded_.reset();
+    folded_size_ = 0;
+    std::vector<uint32_t>().swap(expansions_);
+    if (holding_) {
+      holding_ = false;
+      gate_->Give();
+    }
+    throw;
+  }
 }
 
 SearchSummary Searcher::Pass(int fd, uint64_t begin, uint64_t end, bool ranged, LineSink& sink) {

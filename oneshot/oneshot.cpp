@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/config.h"
@@ -598,13 +599,20 @@ int OneShotMain(int argc, char** argv) {
     bounds = rangesearch::Split(fd, uint64_t(st.st_size), parts);
     if (bounds.empty() || !ranged->Run(fd, bounds)) {
       const int e = errno;
-      close(fd);
-      return Fail("Lesefehler in " + path + ": " + OpenErrorText(e));
+      ranged.reset();
+      // Memory for the ranges ran out: one pass needs less and gives the
+      // same.
+      if (e != ENOMEM) {
+        close(fd);
+        return Fail("Lesefehler in " + path + ": " + OpenErrorText(e));
+      }
+    } else {
+      found = ranged->Found();
+      bestGroup = ranged->Best();
+      suggestionsNeeded = suggesting && (found == 0 || (plain && bestGroup > entry::Group::Term));
     }
-    found = ranged->Found();
-    bestGroup = ranged->Best();
-    suggestionsNeeded = suggesting && (found == 0 || (plain && bestGroup > entry::Group::Term));
-  } else {
+  }
+  if (!ranged) {
     if (suggesting) sink.SuggestWith(&suggester, plain);
     const SearchSummary summary = searcher.Run(in, sink);
     converted.Stop();
@@ -628,6 +636,7 @@ int OneShotMain(int argc, char** argv) {
         folded.compare(0, stem.size(), stem) == 0 && lseek(fd, 0, SEEK_SET) == 0) {
       Matcher stemMatcher(nearest, match);
       std::vector<std::string> lines;
+      bool searched = false;
       if (ranged) {
         // In ranges as the search was: the best kMost, of them those of
         // group Term or better.
@@ -644,8 +653,12 @@ int OneShotMain(int argc, char** argv) {
             to.push_back(&outs.back());
           }
           if (!stems.ForEach(to.data())) lines.clear();
+          searched = true;
+        } else {
+          searched = errno != ENOMEM;  // with less memory in one pass
         }
-      } else {
+      }
+      if (!searched) {
         Searcher stemSearcher(stemMatcher);
         stemSearcher.CountLines(json);
         StemSink stems(stemMatcher, stemSearcher, json);
@@ -698,6 +711,12 @@ int OneShotMain(int argc, char** argv) {
 
 // The entry from main (platform/posix/main.cpp) when zem has arguments.
 // A negative value: no word, the screen runs.
-int CommandLineMain(int argc, char** argv) { return oneshot::OneShotMain(argc, argv); }
+int CommandLineMain(int argc, char** argv) {
+  try {
+    return oneshot::OneShotMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return oneshot::Fail("Nicht genug Arbeitsspeicher.");
+  }
+}
 
 }  // namespace zem

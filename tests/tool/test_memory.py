@@ -10,6 +10,7 @@ checked.
     test_memory.py ZEM BENCHRUN
 """
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -81,6 +82,23 @@ class MemoryBound(unittest.TestCase):
                 self.assertEqual(code, 0)
                 self.assertGreaterEqual(out, least)
                 self.assertLessEqual(peak, LONG_LIMIT_KB, "peak %d KB" % peak)
+
+    def test_address_space_limit(self):
+        # Under a limit the ranges' threads and blocks may not fit: zem
+        # gives the same output with less (one pass), or, where even that
+        # fails, says so and exits 2; never an abort.
+        argv = [ZEM, "-n", "5", "-d", self.long, "house"]
+        free = subprocess.run(argv, capture_output=True, check=True)
+        for mb in [200, 100, 60, 30, 10]:
+            with self.subTest(limit_mb=mb):
+                def limit():
+                    resource.setrlimit(resource.RLIMIT_AS, (mb << 20, mb << 20))
+                p = subprocess.run(argv, capture_output=True, preexec_fn=limit, timeout=120)
+                if p.returncode == 0:
+                    self.assertEqual((p.stdout, p.stderr), (free.stdout, free.stderr))
+                else:
+                    self.assertEqual(p.returncode, 2, p.stderr)
+                    self.assertEqual(p.stderr, "zem: Nicht genug Arbeitsspeicher.\n".encode())
 
 
 if __name__ == "__main__":
