@@ -106,11 +106,13 @@ std::string OpenErrorText(int e) {
 }
 
 // Descriptors 0, 1 and 2 open (on /dev/null when the caller closed them),
-// so that no file this program opens takes their place.
+// so that no file this program opens takes their place. A closed output
+// is opened for reading only: what is written to it fails as it would
+// have on the closed descriptor, and output nobody can read is no success.
 void KeepStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    int null = open("/dev/null", O_RDONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
       close(null);

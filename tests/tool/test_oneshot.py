@@ -420,11 +420,15 @@ class OneShot(unittest.TestCase):
                 self.assertEqual(r.returncode, code, (what, r.stdout, r.stderr))
                 self.assertIn(text, r.stderr.decode())
                 self.assertEqual(r.stderr == b"", code != 2, what)
-        # --help and --version that cannot be written fail
-        for option in ("--help", "--version"):
-            with self.subTest(option=option), open("/dev/full", "wb") as full:
-                r = subprocess.run([ZEM, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
-                self.assertEqual(r.returncode, 2, option)
+        # output that cannot be written fails: a full device, a closed
+        # standard output (arguments, closed)
+        for args, closed in [(["--help"], False), (["--version"], False), (["--help"], True),
+                             (["Rathaus"], True)]:
+            with self.subTest(args=args, closed=closed), open("/dev/full", "wb") as full:
+                r = subprocess.run([ZEM] + args, cwd=self.cwd, env=self.env, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=60,
+                                   preexec_fn=(lambda: os.close(1)) if closed else None)
+                self.assertEqual(r.returncode, 2, args)
                 self.assertIn("Schreibfehler", r.stderr.decode())
 
     def test_input_that_stops_giving_data(self):
