@@ -574,7 +574,7 @@ int OneShotMain(int argc, char** argv) {
   // names the nearest terms.
   const bool plain = !match.Exact && !match.FromLineStart && !fileOrder &&
                      typed.find_first_of("=/_") == std::string::npos;
-  const bool suggesting = !fromStdin && !match.MatchNothing;
+  const bool suggesting = !match.MatchNothing;
   const std::string term = entry::TermOfWord(word);
   suggest::Suggester suggester(term);
   // An ordinary CP437 file of some size is searched in ranges at the same

@@ -377,6 +377,15 @@ class OneShot(unittest.TestCase):
         r = subprocess.run([ZEM, "-d", "-", "Katze"], input=b"cat=Katze/\r\n",
                            capture_output=True, env=self.env, cwd=self.cwd)
         self.assertEqual((r.returncode, r.stdout), (0, b"cat=Katze/\n"))
+        # a list from a pipe is read once: its suggestions come from that
+        # read; the stem's entries would need a second one, so the stem is
+        # named instead
+        piped = b"house=Haus/ {n}\r\nchildren=Kinder/ {pl}\r\n"
+        for word, err in (("Huas", "Meinten Sie: Haus?\n"), ("Kindern", "Meinten Sie: Kinder?\n")):
+            with self.subTest(piped=word):
+                r = subprocess.run([ZEM, "-d", "-", word], input=piped, capture_output=True,
+                                   env=self.env, cwd=self.cwd, timeout=60)
+                self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
 
     def test_input_rules(self):
         # (what, arguments, ZEM.CFG or None for the fixture's, standard input:
