@@ -91,7 +91,7 @@ class RangeSearch::Part : public LineSink {
   Part(RangeSearch& owner, size_t index, size_t budget)
       : owner_(owner), searcher_(owner.matcher_),
         hits_(kRankCodes, owner.request_.Limit, budget) {
-    searcher_.CountLines(owner.request_.Numbered);
+    searcher_.CountLines(owner.request_.Numbered || owner.request_.CountLines);
     searcher_.ShareGrowth(&owner.growth_);
     if (owner.request_.Suggest)
       suggester_.reset(new suggest::Suggester(owner.request_.SuggestWord, uint32_t(index)));
@@ -194,10 +194,12 @@ bool RangeSearch::Run(int fd, const std::vector<uint64_t>& bounds) {
   lines_before_.assign(n, 0);
   found_ = 0;
   best_ = kRankCodes;
+  lines_ = 0;
   int error = 0;
   for (size_t k = 0; k < n; ++k) {
     const Part& p = *parts_[k];
     if (k > 0) lines_before_[k] = lines_before_[k - 1] + parts_[k - 1]->Summary().Lines;
+    lines_ += p.Summary().Lines;
     found_ += p.Found();
     if (p.Best() < best_) best_ = p.Best();
     if (error == 0) error = p.Summary().Error;
@@ -216,6 +218,12 @@ bool RangeSearch::Run(int fd, const std::vector<uint64_t>& bounds) {
     }
   }
   return true;
+}
+
+uint64_t RangeSearch::Count(RankKey key) const {
+  uint64_t count = 0;
+  for (const auto& p : parts_) count += p->Hits().Count(key);
+  return count;
 }
 
 bool RangeSearch::Failed() const {

@@ -48,6 +48,7 @@ struct Request {
   // Suggestions are needed no more after any hit (false) or after one
   // of group Term or better (true).
   bool NeedTermHit = false;
+  bool CountLines = false;   // every range counts its lines (Lines)
 };
 
 class RangeSearch {
@@ -72,6 +73,10 @@ class RangeSearch {
   bool ForEach(RankedHits::Out* const* outs);
   size_t Parts() const { return parts_.size(); }
   uint64_t LinesBefore(size_t k) const { return lines_before_[k]; }
+  // With Numbered or CountLines: the lines of all ranges.
+  uint64_t Lines() const { return lines_; }
+  // The hits of rank key in all ranges.
+  uint64_t Count(RankKey key) const;
 
   // With Suggest, when suggestions turned out to be needed (and so every
   // line was offered): the suggester of all ranges together; else null.
@@ -85,6 +90,7 @@ class RangeSearch {
   GrowthGate growth_{1};  // one range at a time with a line longer than a block
   std::vector<std::unique_ptr<Part>> parts_;
   std::vector<uint64_t> lines_before_;
+  uint64_t lines_ = 0;
   uint64_t found_ = 0;
   uint8_t best_ = kRankCodes;
   std::unique_ptr<suggest::Suggester> suggestions_;

@@ -5,6 +5,10 @@
 #include <stdint.h>
 #include "core/linereader.h"
 #include "core/types.h"
+#ifndef ZEM_DOS
+#include <string>
+#include <vector>
+#endif
 
 namespace zem {
 
@@ -46,17 +50,29 @@ SearchResult SearchDictionary(const SearchRequest& request, LineReader& reader,
                               HitSink& sink);
 
 #ifndef ZEM_DOS
+// Host: the nearest terms a ranked pass gathered on its way for a word it
+// did not find, so that SuggestionText need not read the list again.
+struct NearestTerms {
+  bool Gathered = false;  // the pass read every line for them
+  std::vector<std::string> Terms;
+};
+
 // Host: the ranked pass. The word is matched the forgiving way (smart case,
 // ae/oe/ue/ss, blank for "_") in every line of the file, and the best
 // request.HitLimit hits (core/ranking.h) go to the sink in ranking order,
-// each cut to its first 80 characters. Entries counts every line.
-SearchResult SearchDictionaryRanked(const SearchRequest& request, HitSink& sink);
+// each cut to its first 80 characters. Entries counts every line. With
+// nearest, the pass also gathers the nearest terms while it has found
+// nothing.
+SearchResult SearchDictionaryRanked(const SearchRequest& request, HitSink& sink,
+                                    NearestTerms* nearest = nullptr);
 
 // Host: for a word the pass did not find, the nearest terms of the
 // dictionary (core/suggest.h) as "Meinten Sie: Straße, Strafe?" in CP437,
 // as many names as fit into width characters; empty when there are none
-// (or the file cannot be read).
-void SuggestionText(const SearchRequest& request, char* out, uint8_t& length, uint8_t width);
+// (or the file cannot be read). The terms are those of nearest where the
+// pass gathered them; otherwise the file is read for them.
+void SuggestionText(const SearchRequest& request, char* out, uint8_t& length, uint8_t width,
+                    const NearestTerms* nearest = nullptr);
 #endif
 
 }  // namespace zem

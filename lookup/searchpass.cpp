@@ -214,10 +214,12 @@ void SearchPass(StrRef path) {
   const SearchResult result = SearchDictionary(
       request, LookupReader, ReaderBuffer, ReaderBufferSize, sink);
 #else
+  // The window's suggestions on a miss come from the pass itself.
+  NearestTerms nearest;
   const SearchResult result =
       Lookup.FileOrder ? SearchDictionary(request, LookupReader, ReaderBuffer,
                                           ReaderBufferSize, sink)
-                       : SearchDictionaryRanked(request, sink);
+                       : SearchDictionaryRanked(request, sink, toFile ? nullptr : &nearest);
 #endif
   if (result.Refused) HitFileFailed();
 
@@ -234,7 +236,7 @@ void SearchPass(StrRef path) {
     // The nearest terms, where the row has room before the message.
     char hint[40];
     uint8_t length = 0;
-    if (!Lookup.FileOrder && !toFile) SuggestionText(request, hint, length, sizeof hint);
+    if (!Lookup.FileOrder && !toFile) SuggestionText(request, hint, length, sizeof hint, &nearest);
     if (length > 0) {
       Console().GotoXY(1, 1);
       Write(StrRef(hint, length));

@@ -11,6 +11,7 @@
 
 #include "core/matcher.h"
 #include "core/ranking.h"
+#include "core/rankedsearch.h"
 #include "core/search.h"
 #include "core/searcher.h"
 #include "tests/unit/test_support.h"
@@ -288,6 +289,56 @@ TEST_F(SearcherTest, TheScreensRankedPass) {
   SearchDictionaryRanked(eng, cut);
   ASSERT_EQ(cut.hits.size(), 1u);
   EXPECT_EQ(cut.hits[0], std::string(80, 'a'));
+}
+
+TEST_F(SearcherTest, TheScreensRankedPassInRangesGivesWhatOnePassGives) {
+  // The hits in their order, the lines read, the end and the nearest terms
+  // of a miss; also where the best rank fills the limit and one pass ends
+  // early.
+  const char* entries[] = {
+      "house=Haus/ {n} <houses, H\x84user>", "to house=unterbringen/", "greenhouse=Gew\x84" "chshaus/",
+      "receive=empfangen/", "relieve=erleichtern/", "street=Stra\xE1" "e/ {f}",
+      "child=Kind/ <children, Kinder>",
+  };
+  std::string text;
+  for (int round = 0; round < 30; ++round)
+    for (const char* e : entries) text += std::string(e) + (round % 4 == 1 ? "\n" : "\r\n");
+  WriteFile("d.dic", text + "\x1A");
+  struct {
+    const char* Word;
+    bool FromLineStart;
+    uint32_t Limit;
+    Status End;
+  } cases[] = {
+      {"Haus", false, 44, -1}, {"house", true, 44, -1}, {"houses", false, 5, 0},
+      {"kind", false, 0, -1},  {"recieve", false, 44, -1}, {"xylofon", false, 44, -1},
+  };
+  for (const auto& c : cases) {
+    const SearchRequest request = {c.Word, c.FromLineStart, "d.dic", c.Limit};
+    ScreenRecorder one;
+    NearestTerms oneNearest;
+    const SearchResult want = SearchDictionaryRankedIn(request, one, &oneNearest, 1);
+    EXPECT_EQ(want.EndStatus, c.End) << c.Word;
+    EXPECT_EQ(want.Hits, one.hits.size()) << c.Word;
+    for (size_t parts : {2, 3, 8}) {
+      ScreenRecorder r;
+      NearestTerms nearest;
+      const SearchResult got = SearchDictionaryRankedIn(request, r, &nearest, parts);
+      EXPECT_EQ(r.hits, one.hits) << c.Word << " in " << parts;
+      EXPECT_EQ(got.Entries, want.Entries) << c.Word << " in " << parts;
+      EXPECT_EQ(got.EndStatus, want.EndStatus) << c.Word << " in " << parts;
+      EXPECT_EQ(nearest.Gathered, oneNearest.Gathered) << c.Word << " in " << parts;
+      EXPECT_EQ(nearest.Terms, oneNearest.Terms) << c.Word << " in " << parts;
+    }
+    // The nearest terms of a miss are those a read of their own finds.
+    if (want.Hits > 0) continue;
+    char gathered[40], read[40];
+    uint8_t gatheredLength = 0, readLength = 0;
+    SuggestionText(request, gathered, gatheredLength, sizeof gathered, &oneNearest);
+    SuggestionText(request, read, readLength, sizeof read);
+    EXPECT_EQ(std::string(gathered, gatheredLength), std::string(read, readLength)) << c.Word;
+    EXPECT_EQ(readLength > 0, std::string(c.Word) == "recieve") << c.Word;
+  }
 }
 
 class Collect : public RankedHits::Out {
