@@ -375,6 +375,37 @@ ZEM_AVX2 size_t FirstMarked(const uint64_t* bits, size_t a, size_t b) {
   return b;
 }
 
+// The start of the line that holds byte p: the byte after the last line
+// end before p, or 0.
+ZEM_AVX2 size_t LineStart(const uint64_t* ends, size_t p) {
+  size_t c = p >> 6;
+  uint64_t w = (p & 63) == 0 ? 0 : ends[c] & (~uint64_t(0) >> (64 - (p & 63)));
+  while (w == 0) {
+    if (c == 0) return 0;
+    w = ends[--c];
+  }
+  return c * 64 + size_t(63 - __builtin_clzll(w)) + 1;
+}
+
+// Bytes p of word c at which the `need` bytes from p hold three marks or
+// more (next: the word after c, for windows that run into it).
+ZEM_AVX2 uint64_t CrowdedAt(uint64_t bits, uint64_t next, size_t need) {
+  uint64_t one = bits, two = 0, three = 0;
+  for (size_t k = 1; k < need; ++k) {
+    const uint64_t x = bits >> k | next << (64 - k);
+    three |= two & x;
+    two |= one & x;
+    one |= x;
+  }
+  return three;
+}
+
+// The 64 bits of a text's marks from byte p on (bits[p / 64 + 1] readable).
+ZEM_AVX2 uint64_t MarksFrom(const uint64_t* bits, size_t p) {
+  const size_t c = p >> 6, k = p & 63;
+  return k == 0 ? bits[c] : bits[c] >> k | bits[c + 1] << (64 - k);
+}
+
 }  // namespace
 
 ZEM_AVX2 void Suggester::OfferMarkedLine(const char* text, size_t from, size_t stop, size_t eq) {
@@ -416,10 +447,10 @@ ZEM_AVX2_BODY bool Suggester::OfferMarked(const char* text, size_t n) {
     foreign_before_.resize(words);
   }
   // Bytes with a letter the word lacks, blanks aside (the German term's
-  // end is sought past them): a term with more of them than the distance
-  // allows goes without a look at its bytes.
+  // end is sought past them) and CR (a line's, before its LF): a term with
+  // more of them than the distance allows goes without a look at its bytes.
   bool in[256];
-  for (int b = 0; b < 256; ++b) in[b] = foreign_[b] > 0 && b != ' ';
+  for (int b = 0; b < 256; ++b) in[b] = foreign_[b] > 0 && b != ' ' && b != '\r';
   const ByteSet foreign(in);
   const char end = memchr(text, '\n', n) || !memchr(text, '\r', n) ? '\n' : '\r';
   MarkText(text, n, end, foreign, ends_.data(), eqs_.data(), term_ends_.data(),
@@ -429,6 +460,53 @@ ZEM_AVX2_BODY bool Suggester::OfferMarked(const char* text, size_t n) {
   for (size_t c = 0; c < words; ++c) {
     foreign_before_[c] = count;
     count += uint32_t(__builtin_popcountll(foreign_bits_[c]));
+  }
+  // A term can only be near the word when it is `need` to `most` bytes
+  // long and holds at most kMaxDistance marked bytes. Terms start at a
+  // line's start, three bytes on (after "to_") and after an "=": a word of
+  // marks drops those with three marks in their first `need` bytes at
+  // once, the rest are measured from the marks, and only the lines with a
+  // term left are offered, in order, each once. Nearly every line of a
+  // dictionary goes without a look at it.
+  const size_t need = word_.size() < 3 ? 1 : (word_.size() - 1) / 2;
+  // A term ends (its line end counted) at most this far on.
+  const size_t most = word_.size() + kMaxDistance + 2;
+  if (need >= 3 && most < 64) {
+    const uint64_t* fb = foreign_bits_.data();
+    uint64_t starts_before = 0, eqs_before = 0;  // of the word before
+    size_t offered = kNoEq;
+    for (size_t c = 0; c + 1 < words; ++c) {
+      const uint64_t starts = ends_[c] << 1 | (c == 0 ? 1 : ends_[c - 1] >> 63);
+      const uint64_t fits = ~CrowdedAt(fb[c], fb[c + 1], need);
+      const uint64_t germans = (eqs_[c] << 1 | eqs_before >> 63) & fits;
+      const uint64_t englishes = starts & fits;
+      const uint64_t after_to = (starts << 3 | starts_before >> 61) & fits & ~germans & ~englishes;
+      starts_before = starts;
+      eqs_before = eqs_[c];
+      for (uint64_t mask = englishes | germans | after_to; mask; mask &= mask - 1) {
+        const size_t p = c * 64 + size_t(__builtin_ctzll(mask));
+        if (p >= n) break;
+        const uint64_t bit = uint64_t(1) << (p & 63);
+        // Three bytes on from a line's start only after "to_".
+        if ((after_to & bit) && memcmp(text + p - 3, "to_", 3) != 0) continue;
+        // An English term ends at the first "=" or line end, a German one
+        // at the first term end or line end: the term from p must be long
+        // enough, short enough and hold at most kMaxDistance marks.
+        const uint64_t stops = MarksFrom(ends_.data(), p) |
+                               MarksFrom((germans & bit) ? term_ends_.data() : eqs_.data(), p);
+        const size_t d = stops ? size_t(__builtin_ctzll(stops)) : 64;
+        if (d < need || d > most ||
+            __builtin_popcountll(MarksFrom(fb, p) & ((uint64_t(1) << d) - 1)) > kMaxDistance)
+          continue;
+        const size_t from = LineStart(ends_.data(), p);
+        if (from == offered) continue;
+        offered = from;
+        const size_t stop = FirstMarked(ends_.data(), p, n);
+        const size_t eq = FirstMarked(eqs_.data(), from, stop);
+        OfferMarkedLine(text, from, stop, eq < stop ? eq : kNoEq);
+      }
+    }
+    return true;
   }
   // Line by line: the first "=" of each from the marks (mostly in the
   // same word as the line's start).

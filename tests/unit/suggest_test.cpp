@@ -50,6 +50,8 @@ TEST(Suggest, NearestTermsOfEitherSide) {
       {"recieve", {"receive", "relieve"}},
       {"accomodation", {"accommodation"}},
       {"goverment", {"government"}},
+      {"Regirung", {"Regierung"}},
+      {"emfpangen", {"empfangen"}},
       {"HOUZE", {"house"}},
       // phrases only for a word with a blank; nothing beyond two edits
       {"zu Hase", {"zu Hause"}},
