@@ -33,6 +33,7 @@
 #include "platform/posix/terminalkeys.h"
 #include "platform/posix/terminfo.h"
 #include "platform/posix/visible.h"
+#include "platform/posix/writeall.h"
 
 namespace zem {
 
@@ -71,25 +72,8 @@ size_t g_enter_len = 0;
 const char kPasteOn[] = "\033[?2004h";
 const char kPasteOff[] = "\033[?2004l";
 
-// All of it, also when a signal (a resize) comes in between or the
-// terminal takes it slowly; safe inside a signal handler. A terminal that
-// takes nothing for a second, or has gone, gets no more.
-void WriteRaw(const char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(STDOUT_FILENO, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-      int ready;
-      do ready = poll(&out, 1, 1000);
-      while (ready < 0 && errno == EINTR);
-      if (ready > 0) continue;
-    }
-    if (n <= 0) return;
-    bytes += n;
-    count -= size_t(n);
-  }
-}
+// A terminal that takes nothing for a second, or has gone, gets no more.
+void WriteRaw(const char* bytes, size_t count) { WriteAll(STDOUT_FILENO, bytes, count, 1000); }
 
 void LeaveTerminal() {
   WriteRaw(g_leave_seq, g_leave_len);

@@ -14,6 +14,7 @@
 #include "resident/terminal/hotkey.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/writeall.h"
 
 namespace zem {
 
@@ -64,23 +65,6 @@ void OnEndingSignal(int sig) {
     kill(g_child, SIGCONT);
   }
   EndBySignal(sig);
-}
-
-void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = write(fd, p, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        struct pollfd pfd = {fd, POLLOUT, 0};
-        poll(&pfd, 1, 100);
-        continue;
-      }
-      return;  // the terminal is gone; nothing left to show it to
-    }
-    p += r;
-    n -= size_t(r);
-  }
 }
 
 // Signals for the loop: a new window size, the child's end, and those that
@@ -145,7 +129,7 @@ bool Passthrough::Start(char* const* argv, const std::string& greeting,
 }
 
 void Passthrough::Write(const std::string& bytes) {
-  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size(), -1);
 }
 
 void Passthrough::ToChild(const char* bytes, size_t count, void* user) {
@@ -176,7 +160,7 @@ void Passthrough::TakeChildOutput() {
       child_output_closed_ = true;
       return;
     }
-    if (!popup_) WriteAll(STDOUT_FILENO, buf, size_t(r));
+    if (!popup_) WriteAll(STDOUT_FILENO, buf, size_t(r), -1);
     modes_.Feed(buf, size_t(r));
     vt_->Feed(buf, size_t(r));
     UpdateLeaveSequence();
